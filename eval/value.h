@@ -1,0 +1,20 @@
+// Piece values and the score scale: centipawns from the side to move's point
+// of view, mate 30000 (mated at height h scores h - 30000).
+#pragma once
+
+constexpr int value_pawn = 100;
+constexpr int value_knight = 325;
+constexpr int value_bishop = 325;
+constexpr int value_rook = 500;
+constexpr int value_queen = 1000;
+constexpr int value_king = 10000;
+
+constexpr int value_none = -32767;
+constexpr int value_draw = 0;
+constexpr int value_mate = 30000;
+constexpr int value_inf = value_mate;
+constexpr int value_eval_inf = value_mate - 256;  // 29744: largest static score
+
+extern int piece_value[256];
+
+void value_init();

@@ -1,0 +1,118 @@
+#include "frontend/util.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+void util_init() {
+  setvbuf(stdin, nullptr, _IONBF, 0);
+  setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void my_random_init() { srand(static_cast<unsigned>(time(nullptr))); }
+
+int my_random(int n) {
+  // rand() is reduced to the classic 15-bit range so that the draw keeps its
+  // documented granularity whatever RAND_MAX the C library has.
+  int r = rand() & 0x7FFF;
+  return static_cast<int>(r / 32768.0 * n);
+}
+
+int64_t my_atoll(const char* text) {
+  int64_t n = 0;
+  if (sscanf(text, "%" SCNd64, &n) != 1) return 0;
+  return n;
+}
+
+void* my_malloc(size_t size) {
+  void* block = malloc(size);
+  if (block == nullptr) my_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
+  return block;
+}
+
+void my_free(void* block) { free(block); }
+
+void my_fatal(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(stderr, format, ap);
+  va_end(ap);
+  fflush(stderr);
+  exit(EXIT_FAILURE);
+}
+
+bool my_file_read_line(FILE* stream, char* buffer, int size) {
+  if (fgets(buffer, size, stream) == nullptr) {
+    if (feof(stream)) return false;
+    my_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
+  }
+  char* newline = strchr(buffer, '\n');
+  if (newline != nullptr) *newline = '\0';
+  return true;
+}
+
+bool my_string_equal(const char* a, const char* b) {
+  while (true) {
+    int ca = tolower(static_cast<unsigned char>(*a++));
+    int cb = tolower(static_cast<unsigned char>(*b++));
+    if (ca != cb) return false;
+    if (ca == '\0') return true;
+  }
+}
+
+double now_real() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double now_cpu() { return static_cast<double>(clock()) / CLOCKS_PER_SEC; }
+
+void my_timer_reset(timer* t) {
+  t->start_real = 0.0;
+  t->start_cpu = 0.0;
+  t->elapsed_real = 0.0;
+  t->elapsed_cpu = 0.0;
+  t->running = false;
+}
+
+void my_timer_start(timer* t) {
+  t->running = true;
+  t->start_real = now_real();
+  t->start_cpu = now_cpu();
+}
+
+void my_timer_stop(timer* t) {
+  if (!t->running) return;
+  t->elapsed_real += now_real() - t->start_real;
+  t->elapsed_cpu += now_cpu() - t->start_cpu;
+  t->start_real = 0.0;
+  t->start_cpu = 0.0;
+  t->running = false;
+}
+
+double my_timer_elapsed_real(const timer* t) {
+  double elapsed = t->elapsed_real;
+  if (t->running) elapsed += now_real() - t->start_real;
+  return elapsed;
+}
+
+double my_timer_elapsed_cpu(const timer* t) {
+  double elapsed = t->elapsed_cpu;
+  if (t->running) elapsed += now_cpu() - t->start_cpu;
+  return elapsed;
+}
+
+double my_timer_cpu_usage(const timer* t) {
+  double real = my_timer_elapsed_real(t);
+  if (real < 0.0) real = 0.0;
+  double cpu = my_timer_elapsed_cpu(t);
+  if (cpu < 0.0) cpu = 0.0;
+  if (real <= 0.0 || cpu <= 0.0) return 0.0;
+  double usage = cpu / real;
+  return usage > 1.0 ? 1.0 : usage;
+}

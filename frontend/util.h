@@ -1,0 +1,40 @@
+// Small services used everywhere: fatal errors, checked allocation, line
+// reading, case-insensitive comparison, number parsing, the book's random
+// source and the search timer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct timer {
+  double start_real;
+  double start_cpu;
+  double elapsed_real;
+  double elapsed_cpu;
+  bool running;
+};
+
+void util_init();
+void my_random_init();
+int my_random(int n);
+int64_t my_atoll(const char* text);
+
+void* my_malloc(size_t size);
+void my_free(void* block);
+[[noreturn]] void my_fatal(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+bool my_file_read_line(FILE* stream, char* buffer, int size);
+bool my_string_equal(const char* a, const char* b);
+
+// Wall-clock seconds since an arbitrary fixed origin, and processor seconds.
+double now_real();
+double now_cpu();
+
+void my_timer_reset(timer* t);
+void my_timer_start(timer* t);
+void my_timer_stop(timer* t);
+double my_timer_elapsed_real(const timer* t);
+double my_timer_elapsed_cpu(const timer* t);
+double my_timer_cpu_usage(const timer* t);
