@@ -1,0 +1,184 @@
+#include "board/attack.h"
+
+#include "board/vector.h"
+
+int delta_line_step[delta_count];
+int delta_any_step[delta_count];
+int delta_attackers[delta_count];
+int step_sliders[2 * step_slider_offset + 1];
+int approach_kind[256];
+int approach_list[approach_kinds][delta_count][3];
+
+namespace {
+
+constexpr int approach_knight = 0, approach_bishop = 1, approach_rook = 2, approach_queen = 3;
+
+void add_line_steps(const int* steps, int slider_bit) {
+  for (int i = 0; steps[i] != 0; i++) {
+    int step = steps[i];
+    step_sliders[step + step_slider_offset] |= slider_bit;
+    for (int k = 1; k <= 7; k++) {
+      int index = k * step + delta_offset;
+      delta_line_step[index] = step;
+      delta_any_step[index] = step;
+      delta_attackers[index] |= slider_bit;
+    }
+  }
+}
+
+// A list keeps the first two distinct displacements offered to it.
+void approach_offer(int* list, int displacement) {
+  int size = 0;
+  while (size < 2 && list[size] != 0) {
+    if (list[size] == displacement) return;
+    size++;
+  }
+  if (size < 2) list[size] = displacement;
+}
+
+bool next_to_king(int king, int square) { return square_distance(square, king) == 1; }
+
+void approach_offer_slider(int kind, const int* steps, int king, int piece) {
+  int* list = approach_list[kind][king - piece + delta_offset];
+  for (int i = 0; steps[i] != 0; i++) {
+    for (int sq = piece + steps[i]; square_is_ok(sq); sq += steps[i]) {
+      if (next_to_king(king, sq)) {
+        approach_offer(list, sq - piece);
+        break;
+      }
+    }
+  }
+}
+
+// Every list is collected over all (king, piece) pairs with the same delta,
+// kings and pieces both scanned in increasing square order; the first two
+// distinct offers win, so the scan order is part of the result.
+void approach_init() {
+  for (int piece = 0; piece < 256; piece++) approach_kind[piece] = -1;
+  approach_kind[white_knight] = approach_kind[black_knight] = approach_knight;
+  approach_kind[white_bishop] = approach_kind[black_bishop] = approach_bishop;
+  approach_kind[white_rook] = approach_kind[black_rook] = approach_rook;
+  approach_kind[white_queen] = approach_kind[black_queen] = approach_queen;
+
+  for (int kind = 0; kind < approach_kinds; kind++) {
+    for (int d = 0; d < delta_count; d++) {
+      for (int i = 0; i < 3; i++) approach_list[kind][d][i] = 0;
+    }
+  }
+
+  for (int king = 0; king < square_count; king++) {
+    if (!square_is_ok(king)) continue;
+    for (int piece = 0; piece < square_count; piece++) {
+      if (!square_is_ok(piece)) continue;
+      int* knight_list = approach_list[approach_knight][king - piece + delta_offset];
+      for (int i = 0; knight_steps[i] != 0; i++) {
+        int sq = piece + knight_steps[i];
+        if (square_is_ok(sq) && next_to_king(king, sq)) approach_offer(knight_list, knight_steps[i]);
+      }
+      approach_offer_slider(approach_bishop, bishop_steps, king, piece);
+      approach_offer_slider(approach_rook, rook_steps, king, piece);
+      approach_offer_slider(approach_queen, queen_steps, king, piece);
+    }
+  }
+}
+
+}  // namespace
+
+void attack_init() {
+  for (int i = 0; i < delta_count; i++) {
+    delta_line_step[i] = 0;
+    delta_any_step[i] = 0;
+    delta_attackers[i] = 0;
+  }
+  for (int& entry : step_sliders) entry = 0;
+
+  delta_attackers[-17 + delta_offset] |= black_pawn_flag;
+  delta_attackers[-15 + delta_offset] |= black_pawn_flag;
+  delta_attackers[+15 + delta_offset] |= white_pawn_flag;
+  delta_attackers[+17 + delta_offset] |= white_pawn_flag;
+
+  for (int i = 0; knight_steps[i] != 0; i++) {
+    delta_any_step[knight_steps[i] + delta_offset] = knight_steps[i];
+    delta_attackers[knight_steps[i] + delta_offset] |= knight_flag;
+  }
+
+  add_line_steps(bishop_steps, bishop_flag);
+  add_line_steps(rook_steps, rook_flag);
+
+  for (int i = 0; king_steps[i] != 0; i++) delta_attackers[king_steps[i] + delta_offset] |= king_flag;
+
+  approach_init();
+}
+
+bool is_attacked(const board_t* board, int to, int colour) {
+  // Pawns first: two direct square reads are cheaper than the piece loop.
+  int pawn = pawn_of_colour[colour];
+  int behind = to - pawn_step[colour];
+  if (board->squares[behind + 1] == pawn || board->squares[behind - 1] == pawn) return true;
+
+  for (const int* p = board->piece_list[colour]; *p != 0; p++) {
+    int from = *p;
+    int piece = board->squares[from];
+    if ((attackers_of_delta(from, to) & piece) == 0) continue;
+    int step = any_step(from, to);
+    int sq = from + step;
+    while (sq != to && board->squares[sq] == empty) sq += step;
+    if (sq == to) return true;
+  }
+  return false;
+}
+
+void attack_set(attack_info* attack, const board_t* board) {
+  int me = board->side_to_move;
+  int opp = colour_opp(me);
+  int king = king_square(board, me);
+  int size = 0;
+
+  // Only two checkers fit (and matter: with two, only king moves help). A
+  // position set up by hand may show more; the rest are left unrecorded.
+  auto record = [&](int square, int step) {
+    if (size == 2) return;
+    attack->squares[size] = square;
+    attack->steps[size] = step;
+    size++;
+  };
+
+  int pawn = pawn_of_colour[opp];
+  int behind = king - pawn_step[opp];
+  if (board->squares[behind + 1] == pawn) record(behind + 1, 0);
+  if (board->squares[behind - 1] == pawn) record(behind - 1, 0);
+
+  // The enemy king (first entry) cannot give check.
+  for (const int* p = board->piece_list[opp] + 1; *p != 0; p++) {
+    int from = *p;
+    int piece = board->squares[from];
+    if ((attackers_of_delta(from, king) & piece) == 0) continue;
+    if (piece_is_slider(piece)) {
+      int step = line_step(from, king);
+      int sq = from + step;
+      while (sq != king && board->squares[sq] == empty) sq += step;
+      if (sq == king) record(from, -step);
+    } else {
+      record(from, 0);
+    }
+  }
+
+  attack->size = size;
+  attack->squares[size] = 0;
+  attack->steps[size] = 0;
+}
+
+bool is_pinned(const board_t* board, int square, int colour) {
+  int king = king_square(board, colour);
+  int step = line_step(square, king);
+  if (step == 0) return false;
+
+  int sq = square + step;
+  while (board->squares[sq] == empty) sq += step;
+  if (sq != king) return false;
+
+  sq = square - step;
+  while (board->squares[sq] == empty) sq -= step;
+  int piece = board->squares[sq];
+  return piece_is_colour(piece, colour_opp(colour)) && (slider_of_step(step) & piece) != 0;
+}

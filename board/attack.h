@@ -1,0 +1,62 @@
+// Attack tables indexed by square delta (to - from + delta_offset) and the
+// attack queries built on them: is a square attacked, which pieces give check
+// (attack_info), is a man pinned. The tables are written once by attack_init
+// (after piece_init and vector_init) and only read afterwards.
+#pragma once
+
+#include "board/board.h"
+#include "board/piece.h"
+#include "board/square.h"
+
+// Unit step s for delta k * s (s one of +-1, +-15, +-16, +-17, k = 1..7), else 0.
+extern int delta_line_step[delta_count];
+// As delta_line_step, plus every knight delta mapped to itself (one jump).
+extern int delta_any_step[delta_count];
+// Piece bits (pawn colour bits, knight, bishop, rook, king) of the pieces
+// that can attack along the delta target - attacker.
+extern int delta_attackers[delta_count];
+// Indexed by step + step_slider_offset: the slider bit moving along that step.
+constexpr int step_slider_offset = 17;
+extern int step_sliders[2 * step_slider_offset + 1];
+
+// King-approach lists read by the king-safety evaluation: for a knight,
+// bishop, rook or queen (approach_kind) and D = king square - piece square,
+// up to two displacements from the piece towards a square next to the king,
+// ended by 0.
+constexpr int approach_kinds = 4;
+extern int approach_kind[256];
+extern int approach_list[approach_kinds][delta_count][3];
+
+// The pieces giving check to the side to move: checker squares and, for a
+// slider, the unit step from the king towards it (0 for pawns and knights).
+// Both arrays are ended by 0. At most two checkers are recorded.
+struct attack_info {
+  int size;
+  int squares[3];
+  int steps[3];
+};
+
+void attack_init();
+
+bool is_attacked(const board_t* board, int to, int colour);
+void attack_set(attack_info* attack, const board_t* board);
+bool is_pinned(const board_t* board, int square, int colour);
+
+inline int line_step(int from, int to) { return delta_line_step[to - from + delta_offset]; }
+inline int any_step(int from, int to) { return delta_any_step[to - from + delta_offset]; }
+inline int attackers_of_delta(int from, int to) { return delta_attackers[to - from + delta_offset]; }
+inline int slider_of_step(int step) { return step_sliders[step + step_slider_offset]; }
+
+// Precondition: from and to lie on a common line.
+inline bool line_is_clear(const board_t* board, int from, int to) {
+  int step = line_step(from, to);
+  for (int sq = from + step; sq != to; sq += step) {
+    if (board->squares[sq] != empty) return false;
+  }
+  return true;
+}
+
+inline bool piece_attacks(const board_t* board, int piece, int from, int to) {
+  if ((attackers_of_delta(from, to) & piece) == 0) return false;
+  return !piece_is_slider(piece) || line_is_clear(board, from, to);
+}
