@@ -29,6 +29,21 @@ int64_t my_atoll(const char* text) {
   return n;
 }
 
+int my_atoi(const char* text) {
+  while (isspace(static_cast<unsigned char>(*text))) text++;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
+  int64_t n = 0;
+  while (isdigit(static_cast<unsigned char>(*text))) {
+    if (n <= INT32_MAX) n = n * 10 + (*text - '0');  // stop growing once saturated
+    text++;
+  }
+  if (negative) n = -n;
+  if (n > INT32_MAX) return INT32_MAX;
+  if (n < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(n);
+}
+
 void* my_malloc(size_t size) {
   void* block = malloc(size);
   if (block == nullptr) my_fatal("my_malloc(): malloc(): %s\n", strerror(errno));

@@ -19,6 +19,10 @@ void util_init();
 void my_random_init();
 int my_random(int n);
 int64_t my_atoll(const char* text);
+// Decimal text to int the way option values and "go" arguments are read:
+// leading blanks skipped, optional sign, digits up to the first non-digit,
+// 0 without digits; out-of-range values saturate instead of overflowing.
+int my_atoi(const char* text);
 
 void* my_malloc(size_t size);
 void my_free(void* block);
