@@ -1,0 +1,139 @@
+#include "knowledge/probe.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "board/piece.h"
+#include "board/square.h"
+
+namespace {
+
+typedef void (*egbb_load_fn_t)(const char* path, int cache_size, int load_mode);
+typedef int (*egbb_probe_fn_t)(int side, int white_king, int black_king, int piece_1, int square_1,
+                               int piece_2, int square_2, int piece_3, int square_3);
+
+void* egbb_library = nullptr;
+egbb_probe_fn_t egbb_probe_fn = nullptr;
+
+constexpr int egbb_name_size = 256;
+constexpr int egbb_max_men = 5;
+constexpr int egbb_max_pairs = 3;
+
+// Scores above this bound are mates; between it and known_win_bound they are
+// wins the bitbases know without a distance.
+constexpr int mate_bound = 29744;
+constexpr int known_win_bound = 3000;
+
+// The library's piece codes: White king 1, queen 2, rook 3, bishop 4,
+// knight 5, pawn 6; Black adds 6.
+int egbb_piece_code(int piece) {
+  int code;
+  if (piece_is_pawn(piece)) {
+    code = 6;
+  } else if (piece_is_king(piece)) {
+    code = 1;
+  } else if (piece_is_queen(piece)) {
+    code = 2;
+  } else if (piece_is_rook_like(piece)) {
+    code = 3;
+  } else if (piece_is_bishop_like(piece)) {
+    code = 4;
+  } else {
+    code = 5;
+  }
+  return piece_colour(piece) == black ? code + 6 : code;
+}
+
+void release_library() {
+  if (egbb_library != nullptr) dlclose(egbb_library);
+  egbb_library = nullptr;
+  egbb_probe_fn = nullptr;
+}
+
+// Nearer wins must score higher and nearer losses lower, exactly as values
+// read back from the transposition table are shifted by their height.
+int value_at_height(int raw, int height) {
+  if (raw > mate_bound) return raw - height;
+  if (raw > known_win_bound && raw < mate_bound) return raw - 40 * height;
+  if (raw < -mate_bound) return raw + height;
+  if (raw < -known_win_bound && raw > -mate_bound) return raw + 40 * height;
+  return raw;
+}
+
+}  // namespace
+
+std::atomic<bool> egbb_loaded{false};
+
+bool LoadEgbbLibrary(const char* path, int cache_size) {
+  // A failed reload must leave no bitbases, so the old library goes first.
+  release_library();
+
+  char file_name[egbb_name_size];
+  int length = snprintf(file_name, sizeof file_name, "%s%s", path, egbb_library_name);
+  if (length < 0 || length >= egbb_name_size) return false;
+
+  void* library = dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+
+  auto load_fn = reinterpret_cast<egbb_load_fn_t>(dlsym(library, "load_egbb_5men"));
+  auto probe_fn = reinterpret_cast<egbb_probe_fn_t>(dlsym(library, "probe_egbb_5men"));
+  if (load_fn == nullptr || probe_fn == nullptr) {
+    dlclose(library);
+    return false;
+  }
+
+  egbb_library = library;
+  egbb_probe_fn = probe_fn;
+  load_fn(path, cache_size, 1);
+  return true;
+}
+
+int egbb_probe(const board_t* board) {
+  // The pairs list White's pieces (piece-list order, king skipped), White's
+  // pawns, then the same for Black; unused pairs stay (0, 0).
+  int pieces[egbb_max_pairs] = {0, 0, 0};
+  int squares[egbb_max_pairs] = {0, 0, 0};
+  int pairs = 0;
+  for (int colour = white; colour <= black; colour++) {
+    for (int i = 1; i < board->piece_count[colour] && pairs < egbb_max_pairs; i++) {
+      int square = board->piece_list[colour][i];
+      pieces[pairs] = egbb_piece_code(board->squares[square]);
+      squares[pairs] = square_to_sq64[square];
+      pairs++;
+    }
+    for (int i = 0; i < board->pawn_count[colour] && pairs < egbb_max_pairs; i++) {
+      int square = board->pawn_list[colour][i];
+      pieces[pairs] = egbb_piece_code(board->squares[square]);
+      squares[pairs] = square_to_sq64[square];
+      pairs++;
+    }
+  }
+  return egbb_probe_fn(board->side_to_move, square_to_sq64[king_square(board, white)],
+                       square_to_sq64[king_square(board, black)], pieces[0], squares[0],
+                       pieces[1], squares[1], pieces[2], squares[2]);
+}
+
+bool probe_bitbases(const board_t* board, int height, int iteration_depth, int* value) {
+  if (!egbb_loaded.load(std::memory_order_relaxed)) return false;
+  int men = board->total_pieces;
+  if (men > egbb_max_men) return false;
+
+  // Probing costs more than searching a few plies, so only nodes at about
+  // two thirds of the iteration depth are probed, or nodes right after a
+  // capture, promotion or pawn move, where the material just changed.
+  int probe_height = (2 * iteration_depth) / 3;
+  bool material_changed = board->last_tactical_to != 0 || piece_is_pawn(board->last_mover);
+  bool wanted;
+  if (men == egbb_max_men) {
+    wanted = height <= probe_height && (height == probe_height || material_changed);
+  } else {
+    wanted = height >= probe_height || material_changed;
+  }
+  if (!wanted) return false;
+
+  int raw = egbb_probe(board);
+  if (raw == egbb_no_info) return false;
+  *value = value_at_height(raw, height);
+  return true;
+}

@@ -1,0 +1,34 @@
+// Endgame bitbases served by a shared library loaded at run time from the
+// directory named by "Bitbases Path". The library file is that text followed
+// by egbb_library_name; it must export "load_egbb_5men" and
+// "probe_egbb_5men". Loading happens on the protocol thread while no search
+// runs; probes come from every search thread at once.
+#pragma once
+
+#include <atomic>
+
+#include "board/board.h"
+
+constexpr const char* egbb_library_name = "libegbbso.so";
+constexpr int egbb_no_info = 99999;  // the library's "nothing known" answer
+
+// True after a successful load; the search tests it before every probe.
+// Written by the protocol thread from the result of LoadEgbbLibrary.
+extern std::atomic<bool> egbb_loaded;
+
+// Releases any loaded library, then loads path + egbb_library_name and hands
+// it the path and the cache size in bytes. False when the combined file name
+// does not fit in 256 bytes, the file does not load, or either entry point
+// is missing; no library is held then.
+bool LoadEgbbLibrary(const char* path, int cache_size);
+
+// The raw library answer for the position (egbb_no_info when unknown).
+// Requires a loaded library and at most five men.
+int egbb_probe(const board_t* board);
+
+// The bitbase step at the top of a full-width node. iteration_depth is the
+// thread's current iteration depth, height the node's distance from the
+// root. Returns true with *value set to the node's value when the position
+// was probed and the library knew it; false when no probe was made or the
+// answer was "unknown" (the search then goes on as usual).
+bool probe_bitbases(const board_t* board, int height, int iteration_depth, int* value);
