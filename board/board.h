@@ -11,6 +11,11 @@
 
 constexpr int key_stack_size = 4096;
 
+// A position set up with a larger halfmove clock gets this one: far above the
+// 100 plies that decide a draw, far below the key stack, whose first
+// halfmove_clock entries are filled when the position is set up.
+constexpr int halfmove_clock_max = 1024;
+
 struct board_t {
   int material_sum[colour_count];
   int squares[square_count];
@@ -43,8 +48,17 @@ constexpr int castle_black_king = 4, castle_black_queen = 8;
 
 constexpr const char* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// Bit of a pawn on the square in pawn_ranks: its rank counted from the
+// colour's own side, first rank = bit 0.
+inline int pawn_rank_bit(int square, int colour) { return 1 << (square_rank_for(square, colour) - rank_1); }
+
 inline int king_square(const board_t* board, int colour) { return board->piece_list[colour][0]; }
 
 void board_init_list(board_t* board);
 void board_copy(board_t* dst, const board_t* src);
 bool board_repeats(const board_t* board);
+
+// Called by make-move when key_stack is full (a game of thousands of plies):
+// drops the older half of the keys so the push fits. A repetition of a
+// position more than 2048 plies back is then no longer found.
+void board_forget_old_keys(board_t* board);

@@ -10,7 +10,7 @@ constexpr int list_capacity = 256;
 struct list_t {
   int size;
   move_t moves[list_capacity];
-  int16_t values[list_capacity];
+  int16_t values[list_capacity + 1];  // one more for the sort's sentinel
 };
 
 typedef bool (*move_test_t)(move_t move, board_t* board);

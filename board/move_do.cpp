@@ -1,0 +1,298 @@
+#include "board/move_do.h"
+
+#include "board/hash.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+
+int castle_keep_mask[square_count];
+
+void move_do_init() {
+  for (int square = 0; square < square_count; square++) castle_keep_mask[square] = 15;
+  castle_keep_mask[a1] = 15 & ~castle_white_queen;                       // 13
+  castle_keep_mask[e1] = 15 & ~(castle_white_king | castle_white_queen);  // 12
+  castle_keep_mask[h1] = 15 & ~castle_white_king;                        // 14
+  castle_keep_mask[a8] = 15 & ~castle_black_queen;                       // 7
+  castle_keep_mask[e8] = 15 & ~(castle_black_king | castle_black_queen);  // 3
+  castle_keep_mask[h8] = 15 & ~castle_black_king;                        // 11
+}
+
+static inline int pst_of(int piece, int square, int stage) {
+  return pst_table[piece_kind12[piece]][square_to_sq64[square]][stage];
+}
+
+// Takes the man on the square off the board and out of its list. The later
+// entries shift down one place rather than the last one filling the hole, so
+// the list keeps its order (king first, then by type), which generation
+// order depends on.
+static inline void remove_man(board_t* board, int square) {
+  int piece = board->squares[square];
+  int colour = piece_colour(piece);
+  int index = board->list_index[square];
+  int* list;
+  int* count;
+  if (piece_is_pawn(piece)) {
+    list = board->pawn_list[colour];
+    count = &board->pawn_count[colour];
+    board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
+  } else {
+    list = board->piece_list[colour];
+    count = &board->piece_count[colour];
+  }
+  board->squares[square] = empty;
+  board->list_index[square] = -1;
+  int last = *count - 1;
+  for (int i = index; i < last; i++) {
+    list[i] = list[i + 1];
+    board->list_index[list[i]] = i;
+  }
+  list[last] = square_none;
+  *count = last;
+  board->total_pieces--;
+  board->kind_count[piece_kind12[piece]]--;
+  board->material_sum[colour] -= piece_value[piece];
+}
+
+// Puts the piece on the square and into its list at the index, shifting the
+// entries from there on up one place.
+static inline void insert_man(board_t* board, int square, int piece, int index) {
+  int colour = piece_colour(piece);
+  int* list;
+  int* count;
+  if (piece_is_pawn(piece)) {
+    list = board->pawn_list[colour];
+    count = &board->pawn_count[colour];
+    board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
+  } else {
+    list = board->piece_list[colour];
+    count = &board->piece_count[colour];
+  }
+  board->squares[square] = piece;
+  int end = *count;
+  list[end + 1] = square_none;
+  for (int i = end; i > index; i--) {
+    list[i] = list[i - 1];
+    board->list_index[list[i]] = i;
+  }
+  list[index] = square;
+  board->list_index[square] = index;
+  *count = end + 1;
+  board->total_pieces++;
+  board->kind_count[piece_kind12[piece]]++;
+  board->material_sum[colour] += piece_value[piece];
+}
+
+// Moves a man to an empty square; its list entry stays at the same index.
+static inline void move_man(board_t* board, int from, int to) {
+  int piece = board->squares[from];
+  int index = board->list_index[from];
+  board->squares[from] = empty;
+  board->squares[to] = piece;
+  board->list_index[from] = -1;
+  board->list_index[to] = index;
+  if (piece_is_pawn(piece)) {
+    int colour = piece_colour(piece);
+    board->pawn_list[colour][index] = to;
+    board->pawn_ranks[colour][square_file(from)] ^= pawn_rank_bit(from, colour);
+    board->pawn_ranks[colour][square_file(to)] ^= pawn_rank_bit(to, colour);
+  } else {
+    board->piece_list[piece_colour(piece)][index] = to;
+  }
+}
+
+// move_man plus the piece-square sums and the keys.
+static inline void move_man_keyed(board_t* board, int from, int to) {
+  int piece = board->squares[from];
+  move_man(board, from, to);
+  board->pst_opening += pst_of(piece, to, stage_opening) - pst_of(piece, from, stage_opening);
+  board->pst_endgame += pst_of(piece, to, stage_endgame) - pst_of(piece, from, stage_endgame);
+  uint64_t delta = hash_piece_key(piece, from) ^ hash_piece_key(piece, to);
+  board->key ^= delta;
+  if (piece_is_pawn(piece)) board->pawn_key ^= delta;
+}
+
+// The rook's move implied by a castling king's destination.
+static inline void castle_rook_squares(int king_to, int* rook_from, int* rook_to) {
+  switch (king_to) {
+    case g1: *rook_from = h1, *rook_to = f1; break;
+    case c1: *rook_from = a1, *rook_to = d1; break;
+    case g8: *rook_from = h8, *rook_to = f8; break;
+    default: *rook_from = a8, *rook_to = d8; break;  // c8
+  }
+}
+
+void move_do(board_t* board, move_t move, undo_record* undo) {
+  int me = board->side_to_move;
+  int opp = colour_opp(me);
+  int from = move_from(move);
+  int to = move_to(move);
+  int piece = board->squares[from];
+
+  undo->captured = false;
+  undo->saved_side = me;
+  undo->saved_castle = board->castle_rights;
+  undo->saved_ep = board->ep_target;
+  undo->saved_clock = board->halfmove_clock;
+  undo->saved_tactical_to = board->last_tactical_to;
+  undo->saved_last_mover = board->last_mover;
+  undo->saved_pst_opening = board->pst_opening;
+  undo->saved_pst_endgame = board->pst_endgame;
+  undo->saved_key = board->key;
+  undo->saved_pawn_key = board->pawn_key;
+  undo->saved_material_key = board->material_key;
+
+  board->last_mover = piece;
+
+  if (board->stack_size >= key_stack_size) [[unlikely]] board_forget_old_keys(board);
+  board->key_stack[board->stack_size++] = board->key;
+
+  board->side_to_move = opp;
+  board->key ^= hash_turn_key();
+
+  int rights = board->castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+  board->key ^= castle_key_table[board->castle_rights ^ rights];
+  board->castle_rights = rights;
+
+  if (board->ep_target != square_none) {
+    board->key ^= hash_ep_key(board->ep_target);
+    board->ep_target = square_none;
+  }
+
+  if (piece_is_pawn(piece)) {
+    // A target only when an enemy pawn stands ready to take: the key then
+    // matches the book format's rule.
+    int enemy_pawn = pawn_of_colour[opp];
+    if ((to - from == 32 || to - from == -32) &&
+        (board->squares[to - 1] == enemy_pawn || board->squares[to + 1] == enemy_pawn)) {
+      board->ep_target = (from + to) / 2;
+      board->key ^= hash_ep_key(to);
+    }
+    board->halfmove_clock = 0;
+  } else {
+    board->halfmove_clock++;
+  }
+  board->last_tactical_to = square_none;
+
+  // En passant takes the pawn behind the target square.
+  int capture_square = move_is_en_passant(move) ? to ^ 16 : to;
+  int captured = board->squares[capture_square];
+  if (captured != empty) {
+    undo->captured = true;
+    undo->captured_square = capture_square;
+    undo->captured_piece = captured;
+    undo->captured_index = board->list_index[capture_square];
+    int kind = piece_kind12[captured];
+    remove_man(board, capture_square);
+    board->pst_opening -= pst_of(captured, capture_square, stage_opening);
+    board->pst_endgame -= pst_of(captured, capture_square, stage_endgame);
+    uint64_t piece_key = hash_piece_key(captured, capture_square);
+    board->key ^= piece_key;
+    if (piece_is_pawn(captured)) board->pawn_key ^= piece_key;
+    board->material_key ^= hash_material_term(kind, board->kind_count[kind]);
+    board->halfmove_clock = 0;
+    board->last_tactical_to = to;
+  }
+
+  if (move_is_promote(move)) {
+    undo->promo_pawn_index = board->list_index[from];
+    int pawn_kind = piece_kind12[piece];
+    remove_man(board, from);
+    board->pst_opening -= pst_of(piece, from, stage_opening);
+    board->pst_endgame -= pst_of(piece, from, stage_endgame);
+    uint64_t pawn_key = hash_piece_key(piece, from);
+    board->key ^= pawn_key;
+    board->pawn_key ^= pawn_key;
+    board->material_key ^= hash_material_term(pawn_kind, board->kind_count[pawn_kind]);
+
+    // The new piece goes after the last piece whose code is at least its own
+    // (a new queen after the queens, before the rooks), never before the king.
+    int promoted = move_promote(move);
+    const int* list = board->piece_list[me];
+    int index = board->piece_count[me];
+    while (promoted > board->squares[list[index - 1]]) index--;
+    insert_man(board, to, promoted, index);
+    int promoted_kind = piece_kind12[promoted];
+    board->pst_opening += pst_of(promoted, to, stage_opening);
+    board->pst_endgame += pst_of(promoted, to, stage_endgame);
+    board->key ^= hash_piece_key(promoted, to);
+    board->material_key ^= hash_material_term(promoted_kind, board->kind_count[promoted_kind] - 1);
+    board->last_tactical_to = to;
+    return;
+  }
+
+  move_man_keyed(board, from, to);
+
+  if (move_is_castle(move)) {
+    int rook_from, rook_to;
+    castle_rook_squares(to, &rook_from, &rook_to);
+    move_man_keyed(board, rook_from, rook_to);
+  }
+}
+
+void move_undo(board_t* board, move_t move, const undo_record* undo) {
+  int me = undo->saved_side;
+  int from = move_from(move);
+  int to = move_to(move);
+
+  if (move_is_castle(move)) {
+    int rook_from, rook_to;
+    castle_rook_squares(to, &rook_from, &rook_to);
+    move_man(board, rook_to, rook_from);
+  }
+
+  if (move_is_promote(move)) {
+    remove_man(board, to);
+    insert_man(board, from, pawn_of_colour[me], undo->promo_pawn_index);
+  } else {
+    move_man(board, to, from);
+  }
+
+  // The mover is back first, so an en-passant capture gets both pawns back on
+  // their own squares.
+  if (undo->captured) insert_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
+
+  board->side_to_move = me;
+  board->castle_rights = undo->saved_castle;
+  board->ep_target = undo->saved_ep;
+  board->halfmove_clock = undo->saved_clock;
+  board->last_tactical_to = undo->saved_tactical_to;
+  board->last_mover = undo->saved_last_mover;
+  board->pst_opening = undo->saved_pst_opening;
+  board->pst_endgame = undo->saved_pst_endgame;
+  board->key = undo->saved_key;
+  board->pawn_key = undo->saved_pawn_key;
+  board->material_key = undo->saved_material_key;
+  board->stack_size--;
+}
+
+void null_move_do(board_t* board, null_undo_record* undo) {
+  undo->saved_side = board->side_to_move;
+  undo->saved_ep = board->ep_target;
+  undo->saved_clock = board->halfmove_clock;
+  undo->saved_tactical_to = board->last_tactical_to;
+  undo->saved_last_mover = board->last_mover;
+  undo->saved_key = board->key;
+
+  if (board->stack_size >= key_stack_size) [[unlikely]] board_forget_old_keys(board);
+  board->key_stack[board->stack_size++] = board->key;
+
+  board->key ^= hash_turn_key();
+  board->side_to_move = colour_opp(board->side_to_move);
+  if (board->ep_target != square_none) {
+    board->key ^= hash_ep_key(board->ep_target);
+    board->ep_target = square_none;
+  }
+  // A pass is irreversible for the repetition test: nothing before it counts.
+  board->halfmove_clock = 0;
+  board->last_tactical_to = square_none;
+  board->last_mover = empty;
+}
+
+void null_move_undo(board_t* board, const null_undo_record* undo) {
+  board->side_to_move = undo->saved_side;
+  board->ep_target = undo->saved_ep;
+  board->halfmove_clock = undo->saved_clock;
+  board->last_tactical_to = undo->saved_tactical_to;
+  board->last_mover = undo->saved_last_mover;
+  board->key = undo->saved_key;
+  board->stack_size--;
+}
