@@ -20,6 +20,7 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "frontend/util.h"
+#include "search/trans.h"  // bound_upper, bound_lower, bound_exact
 
 constexpr int thread_max = 16;     // thread slots; "Number of Threads" is 1..16
 constexpr int multipv_max = 10;    // principal-variation lines per thread
@@ -87,8 +88,6 @@ struct search_result_t {
   int depth;
   move_t pv[result_pv_size];  // ended by no_move; its first move is `move`
 };
-
-constexpr int bound_upper = 1, bound_lower = 2, bound_exact = 3;
 
 struct display_line_t {
   int mate;  // moves to mate, negative when getting mated, 0 for other values

@@ -1,0 +1,99 @@
+// Move ordering: the staged iterator that hands a node its moves best
+// candidates first (transposition move, good captures, killers, quiet moves
+// by history, bad captures; in check the sorted legal evasions), generating
+// each batch only when the previous ones did not cut. The quiescence search
+// walks its own stage sequences with sort_init_qs/sort_next_qs.
+//
+// Per-thread ordering memory, one slot per search thread: two killers per
+// height, a history score per (piece kind, destination) and the hit/total
+// counters whose ratio drives history pruning. Each thread touches only its
+// own slot; sort_reset clears it at every search start.
+#pragma once
+
+#include <cstdint>
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "search/search.h"
+
+constexpr int height_max = 256;
+constexpr int history_size = 12 * 64;   // piece_kind12 * 64 + destination
+constexpr int history_max = 16384;      // a score or count reaching this halves
+constexpr int history_ratio_max = 16384;  // hist_value of a move that always cut
+
+// Stage codes.
+constexpr int stage_evasions = 1;
+constexpr int stage_trans = 2;
+constexpr int stage_good_captures = 3;
+constexpr int stage_bad_captures = 4;
+constexpr int stage_killers = 5;
+constexpr int stage_quiet = 6;
+constexpr int stage_qs_evasions = 7;
+constexpr int stage_qs_captures = 8;
+constexpr int stage_qs_checks = 9;
+constexpr int stage_end = 10;
+
+// Start indexes of the sequences in stage_sequence.
+constexpr int sequence_evasion = 0;
+constexpr int sequence_position = 2;
+constexpr int sequence_qs_in_check = 8;
+constexpr int sequence_qs_checks = 10;
+constexpr int sequence_qs_captures = 13;
+
+extern const int stage_sequence[256];
+
+// Filters applied to the moves of a batch.
+constexpr int filter_evasions = 1;
+constexpr int filter_trans = 3;
+constexpr int filter_good_captures = 4;
+constexpr int filter_bad_captures = 5;
+constexpr int filter_killers = 6;
+constexpr int filter_quiet = 7;
+
+struct sort_state {
+  int depth;
+  int height;
+  move_t trans_move;
+  move_t killer_1;
+  move_t killer_2;
+  int stage_index;
+  int filter;  // a filter_ code; for the quiescence stages, the stage code
+  int pos;
+  int hist_value;  // history ratio of the last quiet move returned, else 16384
+  board_t* board;
+  const attack_info* attack;
+  list_t list;
+  list_t bad_list;
+};
+
+extern move_t killer_table[thread_max][height_max][2];
+extern uint16_t history_table[thread_max][history_size];
+extern uint16_t hist_hit_table[thread_max][history_size];
+extern uint16_t hist_tot_table[thread_max][history_size];
+
+void sort_reset(int thread);
+
+void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int depth, int height,
+               move_t trans_move, int thread);
+move_t sort_next(sort_state* sort, int thread);  // no_move when exhausted
+
+// Quiescence: in check every legal evasion; otherwise tactical moves that do
+// not lose material, then (when checks is true) quiet checking moves.
+void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks);
+move_t sort_next_qs(sort_state* sort);
+
+void note_moves(list_t* list, const board_t* board, int height, move_t trans_move, int thread);
+int capture_value(move_t move, const board_t* board);
+int mvv_lva(move_t move, const board_t* board);
+bool capture_is_good(move_t move, const board_t* board);
+
+// A quiet move: neither promotion nor en passant, to an empty square.
+bool move_is_quiet(move_t move, const board_t* board);
+int history_index(move_t move, const board_t* board);
+int history_ratio(move_t move, const board_t* board, int thread);
+
+void history_reward(move_t move, const board_t* board, int depth, int height, int thread);
+void history_hit(move_t move, const board_t* board, int thread);
+void history_bad(move_t move, const board_t* board, int thread);

@@ -1,0 +1,189 @@
+#include "search/trans.h"
+
+#include <new>
+
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/util.h"
+
+trans_table transposition_table;
+
+namespace {
+
+constexpr int hash_megabytes_default = 16;
+constexpr int hash_megabytes_min = 4;
+constexpr int hash_megabytes_max = 1024;
+constexpr uint32_t entry_bytes = 16;
+
+// The unpacked fields of an entry's data word.
+struct entry_data {
+  move_t move;
+  int depth;
+  int date;
+  int flags;
+  int value;
+};
+
+uint64_t data_pack(move_t move, int depth, int date, int flags, int value) {
+  return static_cast<uint64_t>(move) | static_cast<uint64_t>(depth & 0xFF) << 16 |
+         static_cast<uint64_t>((date << 4 | flags) & 0xFF) << 24 |
+         static_cast<uint64_t>(static_cast<uint16_t>(value)) << 32;
+}
+
+entry_data data_unpack(uint64_t data) {
+  entry_data fields;
+  fields.move = static_cast<move_t>(data & 0xFFFF);
+  fields.depth = static_cast<int>((data >> 16) & 0xFF);
+  fields.date = static_cast<int>((data >> 28) & 0xF);
+  fields.flags = static_cast<int>((data >> 24) & 0x3);
+  fields.value = static_cast<int16_t>(static_cast<uint16_t>(data >> 32));
+  return fields;
+}
+
+void entry_store(trans_entry* entry, uint64_t key, uint64_t data) {
+  entry->data_word.store(data, std::memory_order_relaxed);
+  entry->key_word.store(key ^ data, std::memory_order_relaxed);
+}
+
+trans_entry* cluster_of(const trans_table* table, uint64_t key) {
+  return table->entries + (static_cast<uint32_t>(key) & table->mask);
+}
+
+void used_bump(trans_table* table) {
+  table->used.store(table->used.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void trans_init(trans_table* table) {
+  table->entries = nullptr;
+  table->size = 0;
+  table->mask = 0;
+  trans_set_date(table, 0);
+  trans_clear(table);
+}
+
+uint32_t trans_entry_count(int megabytes) {
+  if (megabytes < hash_megabytes_min) megabytes = hash_megabytes_default;
+  if (megabytes > hash_megabytes_max) megabytes = hash_megabytes_max;
+  uint64_t bytes = static_cast<uint64_t>(megabytes) << 20;
+  uint64_t power = 1;
+  while (power * 2 <= bytes) power *= 2;
+  return static_cast<uint32_t>(power / entry_bytes);
+}
+
+void trans_alloc(trans_table* table) {
+  uint32_t count = trans_entry_count(option_get_hash());
+  table->size = count + trans_cluster_size - 1;
+  table->mask = count - 1;
+  table->entries = static_cast<trans_entry*>(my_malloc(static_cast<size_t>(table->size) * sizeof(trans_entry)));
+  for (uint32_t i = 0; i < table->size; i++) new (&table->entries[i]) trans_entry;
+  trans_clear(table);
+}
+
+void trans_free(trans_table* table) {
+  my_free(table->entries);
+  table->entries = nullptr;
+  table->size = 0;
+  table->mask = 0;
+}
+
+void trans_clear(trans_table* table) {
+  trans_set_date(table, 0);
+  uint64_t cleared = data_pack(no_move, trans_depth_cleared, 0, 0, 0);
+  for (uint32_t i = 0; i < table->size; i++) entry_store(&table->entries[i], 0, cleared);
+}
+
+void trans_set_date(trans_table* table, int date) {
+  table->date = date;
+  for (int d = 0; d < trans_date_count; d++) {
+    int age = date - d;
+    if (age < 0) age += trans_date_count;
+    table->age[d] = age;
+  }
+  table->used.store(0, std::memory_order_relaxed);
+}
+
+bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit) {
+  const trans_entry* cluster = cluster_of(table, key);
+  for (int i = 0; i < trans_cluster_size; i++) {
+    uint64_t data = cluster[i].data_word.load(std::memory_order_relaxed);
+    uint64_t key_word = cluster[i].key_word.load(std::memory_order_relaxed);
+    if ((key_word ^ data) != key) continue;
+    entry_data fields = data_unpack(data);
+    hit->move = fields.move;
+    hit->depth = fields.depth;
+    hit->flags = fields.flags;
+    hit->value = fields.value;
+    return true;
+  }
+  return false;
+}
+
+void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value) {
+  trans_entry* cluster = cluster_of(table, key);
+
+  for (int i = 0; i < trans_cluster_size; i++) {
+    uint64_t data = cluster[i].data_word.load(std::memory_order_relaxed);
+    if ((cluster[i].key_word.load(std::memory_order_relaxed) ^ data) != key) continue;
+    entry_data old = data_unpack(data);
+    if (old.date != table->date) used_bump(table);
+    // A deeper result stays and only takes a move when it has none. A
+    // move-only write never displaces the result of an existing entry.
+    if (old.depth > depth || depth == trans_depth_move_only) {
+      data = data_pack(old.move != no_move ? old.move : move, old.depth, table->date, old.flags, old.value);
+    } else {
+      data = data_pack(move != no_move ? move : old.move, depth, table->date, flags, value);
+    }
+    entry_store(&cluster[i], key, data);
+    return;
+  }
+
+  // Older entries go first, then shallower ones, then those with fewer bounds.
+  trans_entry* victim = nullptr;
+  int victim_score = 0;
+  int victim_date = 0;
+  for (int i = 0; i < trans_cluster_size; i++) {
+    entry_data fields = data_unpack(cluster[i].data_word.load(std::memory_order_relaxed));
+    int score = 1024 * table->age[fields.date] - 4 * fields.depth - fields.flags;
+    if (victim == nullptr || score > victim_score) {
+      victim = &cluster[i];
+      victim_score = score;
+      victim_date = fields.date;
+    }
+  }
+  if (victim_date != table->date) used_bump(table);
+  entry_store(victim, key, data_pack(move, depth, table->date, flags, value));
+}
+
+double trans_hashfull(const trans_table* table) {
+  if (table->size == 0) return 0.0;
+  return static_cast<double>(table->used.load(std::memory_order_relaxed)) / table->size * 1000.0;
+}
+
+// Mate scores travel as distances from the stored node; known wins lose 40
+// points per ply of height so that nearer wins score higher. A known win far
+// from the root could leave the 16-bit field or cross into the mate band, so
+// it is kept inside the known-win band. Only value_none lies beyond the mate
+// band far enough to leave the 16-bit field; it is held at the field's edge.
+int value_for_table(int value, int height) {
+  if (value > value_mate_bound) return value + height;
+  if (value > value_win_bound && value < value_mate_bound) {
+    int stored = value + 40 * height;
+    return stored < value_mate_bound ? stored : value_mate_bound - 1;
+  }
+  if (value < -value_mate_bound) return value - height > value_none ? value - height : value_none;
+  if (value < -value_win_bound && value > -value_mate_bound) {
+    int stored = value - 40 * height;
+    return stored > -value_mate_bound ? stored : -value_mate_bound + 1;
+  }
+  return value;
+}
+
+int value_from_table(int value, int height) {
+  if (value > value_mate_bound) return value - height;
+  if (value > value_win_bound && value < value_mate_bound) return value - 40 * height;
+  if (value < -value_mate_bound) return value + height;
+  if (value < -value_win_bound && value > -value_mate_bound) return value + 40 * height;
+  return value;
+}

@@ -1,0 +1,77 @@
+// The transposition table: one process-wide hash table of search results,
+// shared by every search thread without a lock. Entries sit in overlapping
+// clusters of four starting at (low 32 bits of the key) & mask; each holds the
+// whole 64-bit key, a move, a depth, the date of its last write, two bound
+// flags and a value in table form. Replacement prefers old, then shallow, then
+// loosely bounded entries. Also the conversions of mate and known-win values
+// between node form (relative to the root) and table form (relative to the
+// stored node).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/move.h"
+
+constexpr int bound_upper = 1;  // the true value is at most the stored value
+constexpr int bound_lower = 2;  // the true value is at least the stored value
+constexpr int bound_exact = bound_upper | bound_lower;
+
+constexpr int trans_depth_cleared = 128;
+constexpr int trans_depth_move_only = 129;  // written by pv_fill
+constexpr int trans_date_count = 16;
+constexpr int trans_cluster_size = 4;
+
+constexpr int value_mate_bound = 29744;  // beyond: mate scores
+constexpr int value_win_bound = 3000;    // beyond, up to the mate bound: known wins
+
+// One entry, 16 bytes, as two relaxed atomic words so that threads may read
+// and write entries concurrently without a data race. The data word packs,
+// from bit 0: move (16 bits), depth (8), date << 4 | flags (8), value (16,
+// signed). The key word holds key ^ data: an entry torn between two writers
+// then fails the key comparison instead of pairing one position's key with
+// another position's result.
+struct trans_entry {
+  std::atomic<uint64_t> key_word;
+  std::atomic<uint64_t> data_word;
+};
+
+struct trans_table {
+  trans_entry* entries;  // size entries, or null before allocation
+  uint32_t size;         // N + 3: the last cluster runs past index N - 1
+  uint32_t mask;         // N - 1, N a power of two
+  int date;              // 0..15, advanced once per search
+  int age[trans_date_count];  // age[d] = (date - d) mod 16
+  // Entries stamped with the current date since it was set. Bumped with a
+  // relaxed load and store, not a locked add: the figure is only displayed,
+  // so a lost increment under threads does not matter.
+  alignas(64) std::atomic<uint32_t> used;
+};
+
+// What a probe hands back on a hit; value is in table form.
+struct trans_hit {
+  move_t move;
+  int depth;
+  int flags;
+  int value;
+};
+
+extern trans_table transposition_table;
+
+void trans_init(trans_table* table);
+void trans_alloc(trans_table* table);  // sized from option "Hash"
+void trans_free(trans_table* table);
+void trans_clear(trans_table* table);
+void trans_set_date(trans_table* table, int date);
+
+// Power-of-two entry count for a table of the given megabytes (below 4: 16,
+// above 1024: 1024).
+uint32_t trans_entry_count(int megabytes);
+
+bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit);
+void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value);
+
+double trans_hashfull(const trans_table* table);  // per mille
+
+int value_for_table(int value, int height);
+int value_from_table(int value, int height);
