@@ -1,0 +1,181 @@
+#!/usr/bin/env node
+// Protocol stress: random but well-formed command sequences sent to the engine
+// through its pipes, some of them in the middle of a search. Checks that every
+// "go" gets exactly one "bestmove", that every best move (and ponder move) is
+// legal in the position searched, that every "isready" is answered promptly,
+// and that the process neither hangs nor dies.
+//
+//   node stress.mjs ENGINE [--rounds N] [--seed S] [--chess PATH_TO_CHESS_JS]
+
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import path from 'node:path';
+
+const args = process.argv.slice(2);
+const engine = args[0];
+const opt = (name, fallback) => {
+  const i = args.indexOf('--' + name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const rounds = Number(opt('rounds', 300));
+let seed = Number(opt('seed', 1)) >>> 0;
+const here = path.dirname(fileURLToPath(import.meta.url));
+const chessPath = opt('chess', path.join(here, '../../../shared/tools/vendor/chess.js'));
+const { Chess } = await import(pathToFileURL(chessPath).href);
+
+function random(n) {  // xorshift32: the same seed gives the same run
+  seed ^= seed << 13; seed >>>= 0;
+  seed ^= seed >>> 17;
+  seed ^= seed << 5; seed >>>= 0;
+  return seed % n;
+}
+const pick = (items) => items[random(items.length)];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const START_FENS = [
+  'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
+  'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1',
+  '8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1',
+  'r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1',
+  '8/8/8/8/8/5k2/6q1/7K w - - 0 1',            // White has no legal move: stalemate
+  '7k/5Q2/6K1/8/8/8/8/8 b - - 0 1',            // Black to move, stalemated
+  '4k3/8/8/8/8/8/4P3/4K3 w - - 0 1',
+  '6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1',     // mate in one
+];
+
+const proc = spawn(engine, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+const lines = [];
+let waiter = null;
+let exited = null;
+createInterface({ input: proc.stdout }).on('line', (line) => {
+  lines.push(line);
+  if (waiter) waiter();
+});
+proc.on('exit', (code, signal) => { exited = { code, signal }; if (waiter) waiter(); });
+
+const failures = [];
+function fail(message) {
+  failures.push(message);
+  console.error('FAIL: ' + message);
+}
+function send(line) { proc.stdin.write(line + '\n'); }
+
+// Waits until a line matching the test arrives; returns it, or null on timeout.
+async function expect(test, ms) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const i = lines.findIndex(test);
+    if (i >= 0) return lines.splice(0, i + 1)[i];
+    if (exited) return null;
+    const left = deadline - Date.now();
+    if (left <= 0) return null;
+    await new Promise((resolve) => {
+      waiter = resolve;
+      setTimeout(resolve, Math.min(left, 50));
+    });
+    waiter = null;
+  }
+}
+
+function legalLans(chess) { return chess.moves({ verbose: true }).map((m) => m.lan); }
+
+function checkBestmove(line, chess, where) {
+  const words = line.split(' ');
+  const best = words[1];
+  const legal = legalLans(chess);
+  if (legal.length === 0) {
+    if (best !== '0000') fail(`${where}: "${line}" with no legal move in ${chess.fen()}`);
+    return;
+  }
+  if (!legal.includes(best)) { fail(`${where}: illegal best move "${line}" in ${chess.fen()}`); return; }
+  if (words[2] === 'ponder') {
+    const after = new Chess(chess.fen());
+    after.move(best);
+    if (!legalLans(after).includes(words[3])) fail(`${where}: illegal ponder move "${line}" in ${chess.fen()}`);
+  }
+}
+
+async function isready(where) {
+  send('isready');
+  if (!(await expect((l) => l === 'readyok', 5000))) fail(`${where}: no readyok within 5 s`);
+}
+
+function randomPosition() {
+  const chess = new Chess(pick(START_FENS));
+  const plies = random(12);
+  let text = `position fen ${chess.fen()}`;
+  const played = [];
+  for (let i = 0; i < plies; i++) {
+    const legal = chess.moves({ verbose: true });
+    if (legal.length === 0) break;
+    const move = pick(legal);
+    chess.move(move.lan);
+    played.push(move.lan);
+  }
+  if (played.length > 0) text += ' moves ' + played.join(' ');
+  return { chess, text };
+}
+
+function randomGo(chess) {
+  const side = chess.turn() === 'w' ? 'wtime' : 'btime';
+  switch (random(7)) {
+    case 0: return { text: `go depth ${1 + random(4)}`, kind: 'normal' };
+    case 1: return { text: `go movetime ${5 + random(60)}`, kind: 'normal' };
+    case 2: return { text: `go ${side} ${200 + random(3000)} winc ${random(50)} binc ${random(50)}`, kind: 'normal' };
+    case 3: return { text: `go wtime ${500 + random(2000)} btime ${500 + random(2000)} movestogo ${1 + random(40)}`, kind: 'normal' };
+    case 4: return { text: 'go infinite', kind: 'infinite' };
+    case 5: return { text: `go ponder ${side} ${1000 + random(2000)}`, kind: 'ponder' };
+    default: return { text: `go depth ${1 + random(3)} searchmoves e2e4`, kind: 'normal' };
+  }
+}
+
+send('uci');
+if (!(await expect((l) => l === 'uciok', 5000))) fail('no uciok');
+await isready('start');
+
+let searches = 0;
+for (let round = 0; round < rounds && !exited; round++) {
+  const where = `round ${round}`;
+  // Between searches: options, position, the odd isready.
+  if (random(4) === 0) {
+    send(pick([
+      `setoption name Hash value ${pick([1, 4, 8, 16, 2000])}`,
+      `setoption name MultiPV value ${pick([0, 1, 2, 3, 11])}`,
+      `setoption name Number of Threads value ${pick([1, 2, 3, 4, 17])}`,
+      'ucinewgame',
+    ]));
+  }
+  const { chess, text } = randomPosition();
+  send(text);
+  if (random(3) === 0) await isready(where);
+  const go = randomGo(chess);
+  send(go.text);
+  searches++;
+  // Mid-search traffic at a random moment.
+  await sleep(random(30));
+  if (random(3) === 0) await isready(`${where} mid-search`);
+  if (go.kind === 'infinite') {
+    if (await expect((l) => l.startsWith('bestmove'), random(40))) fail(`${where}: bestmove before stop in infinite search`);
+    send('stop');
+  } else if (go.kind === 'ponder') {
+    send(random(2) === 0 ? 'ponderhit' : 'stop');
+  } else if (random(4) === 0) {
+    send('stop');
+  }
+  const best = await expect((l) => l.startsWith('bestmove'), 20000);
+  if (!best) { fail(`${where}: no bestmove for "${go.text}" after "${text}"`); break; }
+  checkBestmove(best, chess, where);
+  // A stray stop or ponderhit when idle must not produce a second bestmove.
+  if (random(5) === 0) send(pick(['stop', 'ponderhit']));
+}
+
+await isready('end');
+if (lines.some((l) => l.startsWith('bestmove'))) fail('a bestmove arrived that no go asked for');
+send('quit');
+await expect(() => false, 3000);
+if (!exited) { fail('engine did not exit after quit'); proc.kill('SIGKILL'); }
+else if (exited.code !== 0) fail(`engine exited with ${exited.code ?? exited.signal}`);
+
+console.log(`${searches} searches, ${failures.length} failures`);
+process.exit(failures.length === 0 ? 0 : 1);
