@@ -1,7 +1,266 @@
 #include "frontend/protocol.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "eval/pst.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/posix.h"
+#include "frontend/util.h"
+#include "knowledge/probe.h"
+#include "search/search.h"
+
+static bool init_done;
+static bool searching;
+static bool infinite;  // the search may not report its best move on its own
+static bool delay;     // the search ended; its best move waits for stop/ponderhit
+
+static constexpr int line_size = 65536;
+
+static bool is_free() { return !searching && !delay; }
+
+static bool string_start_with(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// Ends the process at once. Helper threads may be parked or still searching;
+// they are not waited for and no static destructor runs under them.
+[[noreturn]] static void end_process() {
+  fflush(stdout);
+  _Exit(EXIT_SUCCESS);
+}
+
+// Order: square_init, piece_init (everything below reads their tables),
+// pawn_init_bit, value_init, vector_init, attack_init, move_do_init,
+// hash_init, trans_init, book_init.
+void tables_init() {
+  value_init();
+}
+
+[[noreturn]] void loop() {
+  init_done = false;
+  searching = false;
+  infinite = false;
+  delay = false;
+  search_clear();
+  for (;;) loop_step();
+}
+
+// Order: book_parameter, trans_alloc (sized by "Hash"), pawn_init and
+// pawn_alloc, material_init and material_alloc (one table per thread of the
+// current "Number of Threads"), pst_init, eval_init, then the helper threads,
+// which use all of them.
+void init() {
+  if (init_done) return;
+  init_done = true;
+  pst_init();
+  // The report lock is a plain mutex that needs no creation step.
+  search_limits.threads_exit = false;
+  start_suspend_threads();
+}
+
+bool init_is_done() { return init_done; }
+
+void event() {
+  while (!thread_control[0].stop.load(std::memory_order_relaxed) && input_available()) {
+    loop_step();
+  }
+}
+
+static void command_uci() {
+  send("id name Vesk 1.0");
+  send("id author the Vesk developers");
+  option_list();
+  send("uciok");
+}
+
+static void command_stop_or_ponderhit(bool is_stop) {
+  if (searching) {
+    if (is_stop) {
+      search_stop_all();
+    } else {
+      search_limits.infinite = false;
+    }
+    infinite = false;
+  } else if (delay) {
+    send_best_move();
+    delay = false;
+  }
+}
+
+// After a "setoption", in this order: pawn_parameter, material_parameter,
+// book_parameter, pst_init, eval_parameter.
+static void reread_parameters() { pst_init(); }
+
+void loop_step() {
+  char line[line_size];
+  if (!my_file_read_line(stdin, line, line_size)) end_process();
+
+  if (string_start_with(line, "debug ")) {
+    // nothing to do: there is no debug output
+  } else if (string_start_with(line, "go ")) {
+    if (is_free()) {
+      init();
+      parse_go(line);
+    }
+  } else if (string_equal(line, "isready")) {
+    if (is_free()) init();
+    send("readyok");
+  } else if (string_equal(line, "ponderhit")) {
+    command_stop_or_ponderhit(false);
+  } else if (string_start_with(line, "position ")) {
+    if (is_free()) {
+      init();
+      parse_position(line);
+    }
+  } else if (string_equal(line, "quit")) {
+    search_limits.threads_exit = true;
+    resume_threads();
+    end_process();
+  } else if (string_start_with(line, "setoption ")) {
+    if (is_free()) {
+      parse_setoption(line);
+      reread_parameters();
+    }
+  } else if (string_equal(line, "stop")) {
+    command_stop_or_ponderhit(true);
+  } else if (string_equal(line, "uci")) {
+    command_uci();
+  } else if (string_equal(line, "ucinewgame")) {
+    // The transposition table is the only thing a new game clears.
+  }
+}
+
+void parse_position(char*) {}
+
+void parse_setoption(char* line) {
+  const char* name = option_setoption(line);
+  if (name == nullptr) return;
+  if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
+    // The cache size is held to its declared range so that the conversion
+    // to bytes cannot overflow.
+    int megabytes = option_get_int("Bitbases Cache Size");
+    if (megabytes < 16) megabytes = 16;
+    if (megabytes > 1024) megabytes = 1024;
+    egbb_loaded = LoadEgbbLibrary(option_get_string("Bitbases Path"), megabytes << 20);
+    if (!egbb_loaded) printf("EgbbProbe not Loaded!\n");
+  }
+}
+
+// The argument after a keyword, or the fatal error when the line ends there.
+static const char* go_argument(char** save) {
+  const char* word = strtok_r(nullptr, " ", save);
+  if (word == nullptr) my_fatal("parse_go(): missing argument\n");
+  return word;
+}
+
+void go_parse(char* line, go_request* go) {
+  go->depth = -1;
+  go->mate = -1;
+  go->moves_to_go = -1;
+  go->move_time = -1.0;
+  go->time[white] = go->time[black] = -1.0;
+  go->increment[white] = go->increment[black] = -1.0;
+  go->infinite = false;
+  go->ponder = false;
+
+  char* save = nullptr;
+  strtok_r(line, " ", &save);  // "go"
+  for (const char* word; (word = strtok_r(nullptr, " ", &save)) != nullptr;) {
+    if (string_equal(word, "binc")) {
+      go->increment[black] = my_atoi(go_argument(&save)) / 1000.0;
+    } else if (string_equal(word, "btime")) {
+      go->time[black] = my_atoi(go_argument(&save)) / 1000.0;
+    } else if (string_equal(word, "depth")) {
+      go->depth = my_atoi(go_argument(&save));
+    } else if (string_equal(word, "infinite")) {
+      go->infinite = true;
+    } else if (string_equal(word, "mate")) {
+      go->mate = my_atoi(go_argument(&save));
+    } else if (string_equal(word, "movestogo")) {
+      go->moves_to_go = my_atoi(go_argument(&save));
+    } else if (string_equal(word, "movetime")) {
+      go->move_time = my_atoi(go_argument(&save)) / 1000.0;
+    } else if (string_equal(word, "nodes")) {
+      my_atoll(go_argument(&save));  // accepted, but there is no node limit
+    } else if (string_equal(word, "ponder")) {
+      go->ponder = true;
+    } else if (string_equal(word, "winc")) {
+      go->increment[white] = my_atoi(go_argument(&save)) / 1000.0;
+    } else if (string_equal(word, "wtime")) {
+      go->time[white] = my_atoi(go_argument(&save)) / 1000.0;
+    }
+    // Anything else, "searchmoves" and its moves included, is skipped.
+  }
+}
+
+void go_set_limits(const go_request* go, int side_to_move) {
+  search_clear();
+
+  int depth = go->depth;
+  if (option_get_int("Search Depth") > 0) depth = option_get_int("Search Depth");
+  if (depth >= 0) {
+    search_limits.depth_is_limited = true;
+    search_limits.depth_limit = depth;
+  }
+  if (go->mate >= 0) {
+    // A mate in n moves is found within 2n - 1 plies; the guard keeps a
+    // huge n from overflowing.
+    search_limits.depth_is_limited = true;
+    search_limits.depth_limit = go->mate > 1000 ? 1999 : 2 * go->mate - 1;
+  }
+
+  double time = go->time[side_to_move];
+  double increment = go->increment[side_to_move];
+  int moves_to_go = go->moves_to_go;
+  if (moves_to_go <= 0 || moves_to_go > 30) moves_to_go = 30;
+  if (increment < 0.0) increment = 0.0;
+
+  double move_time = go->move_time;
+  if (option_get_int("Search Time") > 0) move_time = option_get_int("Search Time");
+
+  if (move_time >= 0.0) {
+    // The hard limit is the move time; the soft limit is five times larger
+    // so that the search normally uses the whole move time.
+    search_limits.time_is_limited = true;
+    search_limits.time_limit_1 = 5.0 * move_time;
+    search_limits.time_limit_2 = move_time;
+  } else if (time >= 0.0) {
+    double usable = time * 0.95 - 1.0;
+    if (usable < 0.0) usable = 0.0;
+    double total = usable + increment * (moves_to_go - 1);
+    double share = total / moves_to_go;
+    if (option_get_bool("Ponder")) share *= 1.25;
+    double limit_1 = share < usable ? share : usable;
+    double limit_2 = total * 0.5 > limit_1 ? total * 0.5 : limit_1;
+    if (limit_2 > usable) limit_2 = usable;
+    search_limits.time_is_limited = true;
+    search_limits.time_limit_1 = limit_1;
+    search_limits.time_limit_2 = limit_2;
+  }
+
+  if (go->infinite || go->ponder) search_limits.infinite = true;
+}
+
+void parse_go(char* line) {
+  go_request go;
+  go_parse(line, &go);
+  go_set_limits(&go, search_limits.board.side_to_move);
+
+  searching = true;
+  infinite = go.infinite || go.ponder;
+  delay = false;
+
+  search();
+  for (int thread = 0; thread < number_threads(); thread++) search_update_current(thread);
+
+  searching = false;
+  delay = infinite;
+  if (!delay) send_best_move();
+}
 
 void send(const char* format, ...) {
   char buffer[4096];

@@ -1,10 +1,47 @@
 // The UCI command loop: reads standard input line by line and dispatches on
-// the first word, in two situations: idle, and from inside a running search
-// through event(). Also the "position" and "go" commands, and send(), through
-// which every protocol line of the engine leaves.
+// the first word, both while idle and from inside a running search (the
+// search polls the input through event()). Also the "position", "go" and
+// "setoption" commands, and send(), through which every protocol line of the
+// engine leaves.
+//
+// Data: the four protocol flags (init done, searching, infinite, delayed
+// best move), kept here; the game board is search_limits.board.
 #pragma once
 
-#include <cstdarg>
+#include "board/piece.h"
+
+// The static tables of every module, in their dependency order; run once at
+// start-up before the command loop (and by tests that need the tables).
+void tables_init();
+
+[[noreturn]] void loop();
+void loop_step();
+void init();  // the once-only expensive set-up; later calls do nothing
+bool init_is_done();
+void event();  // runs the complete input lines waiting, from inside the search
+
+void parse_position(char* line);
+void parse_go(char* line);
+void parse_setoption(char* line);
+
+// The words of a "go" line. Times are seconds; -1 marks a word not given.
+struct go_request {
+  int depth;
+  int mate;
+  int moves_to_go;
+  double move_time;
+  double time[colour_count];       // by colour: "wtime", "btime"
+  double increment[colour_count];  // by colour: "winc", "binc"
+  bool infinite;
+  bool ponder;
+};
+
+// Reads the words of a "go" line (modified in place); a keyword that needs
+// an argument but ends the line is fatal.
+void go_parse(char* line, go_request* go);
+// Turns a request into search_limits: depth, mate and the time budget of the
+// side to move, with the "Search Depth", "Search Time" and "Ponder" options.
+void go_set_limits(const go_request* go, int side_to_move);
 
 // One protocol line to standard output, a newline appended.
 void send(const char* format, ...) __attribute__((format(printf, 1, 2)));

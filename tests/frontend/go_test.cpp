@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "frontend/option.h"
+#include "frontend/protocol.h"
+#include "search/search.h"
+
+namespace {
+
+struct GoCase {
+  const char* line;
+  int side;
+  const char* search_depth;  // option values in force
+  const char* search_time;
+  const char* ponder;
+  bool depth_is_limited;
+  int depth_limit;
+  bool time_is_limited;
+  double limit_1;
+  double limit_2;
+  bool infinite;
+};
+
+void apply(const GoCase& c) {
+  option_init();
+  option_set("Search Depth", c.search_depth);
+  option_set("Search Time", c.search_time);
+  option_set("Ponder", c.ponder);
+  char line[256];
+  snprintf(line, sizeof line, "%s", c.line);
+  go_request go;
+  go_parse(line, &go);
+  go_set_limits(&go, c.side);
+}
+
+TEST(Go, LimitsFromWordsAndOptions) {
+  const GoCase cases[] = {
+      // line                                   side   SD   ST   Ponder  depth?  d  time?  soft        hard   inf
+      {"go wtime 60000 btime 60000",            white, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
+      {"go wtime 60000 winc 0",                 white, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
+      {"go movetime 2000",                      white, "0", "0", "false", false, 0, true,  10.0,       2.0,   false},
+      {"go wtime 10000 movestogo 1",            white, "0", "0", "false", false, 0, true,  8.5,        8.5,   false},
+      {"go wtime 500",                          white, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
+      {"go btime 60000",                        white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
+      {"go wtime 1000 btime 60000",             black, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
+      // The increment counts for the moves after this one; movestogo beyond 30 means 30.
+      {"go wtime 60000 winc 2000 movestogo 40", white, "0", "0", "false", false, 0, true,  114.0 / 30, 56.0,  false},
+      {"go wtime 60000 winc -500",              white, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
+      // "Ponder" true stretches the share; the "ponder" word makes the search infinite.
+      {"go ponder wtime 60000",                 white, "0", "0", "true",  false, 0, true,  70.0 / 30,  28.0,  true},
+      {"go infinite",                           white, "0", "0", "false", false, 0, false, 0.0,        0.0,   true},
+      // Option "Search Time" is seconds and replaces movetime and the clock.
+      {"go movetime 2000 wtime 60000",          white, "0", "3", "false", false, 0, true,  15.0,       3.0,   false},
+      {"go movetime 2000 wtime 60000",          white, "0", "0", "false", false, 0, true,  10.0,       2.0,   false},
+      // Depth, "Search Depth" and mate.
+      {"go depth 5",                            white, "0", "0", "false", true,  5, false, 0.0,        0.0,   false},
+      {"go depth 5",                            white, "7", "0", "false", true,  7, false, 0.0,        0.0,   false},
+      {"go depth 5 mate 2",                     white, "0", "0", "false", true,  3, false, 0.0,        0.0,   false},
+      {"go mate 2 depth 5",                     white, "7", "0", "false", true,  3, false, 0.0,        0.0,   false},
+      {"go depth 0",                            white, "0", "0", "false", true,  0, false, 0.0,        0.0,   false},
+      // Unknown words, searchmoves with its moves, and nodes are skipped.
+      {"go searchmoves e2e4 d2d4 nodes 5000 depth 4", white, "0", "0", "false", true, 4, false, 0.0, 0.0, false},
+      {"go  depth   6  ",                        white, "0", "0", "false", true,  6, false, 0.0,        0.0,   false},
+      {"go Depth 6",                            white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
+      {"go ",                                   white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
+  };
+  for (const GoCase& c : cases) {
+    apply(c);
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(search_limits.depth_is_limited, c.depth_is_limited);
+    if (c.depth_is_limited) {
+      EXPECT_EQ(search_limits.depth_limit, c.depth_limit);
+    }
+    EXPECT_EQ(search_limits.time_is_limited, c.time_is_limited);
+    if (c.time_is_limited) {
+      EXPECT_NEAR(search_limits.time_limit_1, c.limit_1, 1e-9);
+      EXPECT_NEAR(search_limits.time_limit_2, c.limit_2, 1e-9);
+    }
+    EXPECT_EQ(search_limits.infinite.load(), c.infinite);
+  }
+  option_init();
+}
+
+TEST(Go, LimitsOfAnEarlierGoDoNotLinger) {
+  apply({"go depth 5 movetime 1000", white, "0", "0", "false", true, 5, true, 5.0, 1.0, false});
+  apply({"go", white, "0", "0", "false", false, 0, false, 0.0, 0.0, false});
+  EXPECT_FALSE(search_limits.depth_is_limited);
+  EXPECT_FALSE(search_limits.time_is_limited);
+  option_init();
+}
+
+TEST(GoDeathTest, KeywordWithoutArgumentIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* lines[] = {"go binc",  "go btime", "go depth", "go mate",  "go movestogo",
+                         "go movetime", "go nodes", "go winc", "go infinite wtime"};
+  for (const char* text : lines) {
+    char line[64];
+    snprintf(line, sizeof line, "%s", text);
+    go_request go;
+    EXPECT_EXIT(go_parse(line, &go), testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
+        << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The engine as a chess interface sees it: the built binary driven through
+// its standard input, with its output, error text and exit status checked.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct EngineRun {
+  std::string out;  // standard output after the start-up lines
+  std::string err;
+  int status;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs the engine on the given input. The three banner lines and the
+// bitbase line of start-up are checked and cut off.
+EngineRun run_engine(const std::string& input) {
+  char dir[] = "/tmp/vesk_uci_XXXXXX";
+  EXPECT_NE(mkdtemp(dir), nullptr);
+  std::string base = dir;
+  std::ofstream(base + "/in", std::ios::binary) << input;
+  std::string command = std::string("cd ") + base + " && '" VESK_BINARY "' < in > out 2> err";
+  int raw = system(command.c_str());
+  EngineRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::string out = read_file(base + "/out");
+  run.err = read_file(base + "/err");
+  for (const char* name : {"/in", "/out", "/err"}) unlink((base + name).c_str());
+  rmdir(dir);
+
+  size_t at = 0;
+  for (int line = 0; line < 3; line++) {
+    size_t end = out.find('\n', at);
+    EXPECT_NE(end, std::string::npos) << "banner line " << line;
+    if (end == std::string::npos) return run;
+    at = end + 1;
+  }
+  const std::string egbb = "EgbbProbe not Loaded!\n";
+  EXPECT_EQ(out.compare(at, egbb.size(), egbb), 0) << "no bitbase library is installed here";
+  run.out = out.substr(at + egbb.size());
+  return run;
+}
+
+const char* const uci_answer_head = "id name Vesk 1.0\nid author the Vesk developers\n";
+
+// The listing as an interface receives it; {MultiPV} and {BookFile} are the
+// current values.
+std::string option_listing(const std::string& multipv, const std::string& book_file) {
+  return "option name Hash type spin default 16 min 4 max 1024\n"
+         "option name Search Time type spin default 0 min 0 max 3600\n"
+         "option name Search Depth type spin default 0 min 0 max 20\n"
+         "option name Ponder type check default false\n"
+         "option name OwnBook type check default true\n"
+         "option name BookFile type string default " + book_file + "\n"
+         "option name Bitbases Path type string default c:/egbb/\n"
+         "option name Bitbases Cache Size type spin default 16 min 16 max 1024\n"
+         "option name MultiPV type spin default " + multipv + " min 1 max 10\n"
+         "option name NullMove Pruning type combo default Always var Always var Fail High var Never\n"
+         "option name NullMove Reduction type spin default 3 min 1 max 6\n"
+         "option name Verification Search type combo default Always var Always var Endgame var Never\n"
+         "option name Verification Reduction type spin default 5 min 1 max 6\n"
+         "option name History Pruning type check default true\n"
+         "option name History Threshold type spin default 70 min 0 max 100\n"
+         "option name Futility Pruning type check default true\n"
+         "option name Futility Margin type spin default 55 min 0 max 500\n"
+         "option name Delta Pruning type check default true\n"
+         "option name Delta Margin type spin default 70 min 0 max 500\n"
+         "option name Quiescence Check Plies type spin default 1 min 0 max 4\n"
+         "option name Material type spin default 100 min 0 max 400\n"
+         "option name Piece Activity type spin default 100 min 0 max 400\n"
+         "option name Piece Square Activity type spin default 100 min 0 max 400\n"
+         "option name King Safety type spin default 100 min 0 max 400\n"
+         "option name Pawn Structure type spin default 100 min 0 max 400\n"
+         "option name Passed Pawns type spin default 100 min 0 max 400\n"
+         "option name General Stoichiometry type check default false\n"
+         "option name Special Stoichiometry type check default true\n"
+         "option name Opening Exchange Bonus type spin default 30 min 0 max 100\n"
+         "option name Endgame Exchange Bonus type spin default 30 min 0 max 100\n"
+         "option name Vesk Lazy Eval type check default true\n"
+         "option name Vesk Lazy Eval Margin type spin default 200 min 0 max 900\n"
+         "option name Vesk King Safety type check default true\n"
+         "option name Vesk Extended History Pruning type check default false\n"
+         "option name Number of Threads type spin default 2 min 1 max 16\n";
+}
+
+TEST(Uci, HandshakeAnswersExactly) {
+  EngineRun run = run_engine("uci\nisready\nquit\n");
+  EXPECT_EQ(run.out, uci_answer_head + option_listing("1", "performance.bin") + "uciok\nreadyok\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Uci, ListingShowsValuesAfterSetoption) {
+  EngineRun run = run_engine(
+      "setoption name multipv value 3\n"
+      "setoption name BookFile value my book.bin\n"
+      "setoption name Vesk History Threshold value 10\n"
+      "uci\n");
+  EXPECT_EQ(run.out, uci_answer_head + option_listing("3", "my book.bin") + "uciok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Uci, EndOfInputEndsSilently) {
+  struct Case { const char* input; const char* out; };
+  const Case cases[] = {
+      {"", ""},
+      {"isready\n", "readyok\n"},
+      {"isready", "readyok\n"},  // a last line without its newline still counts
+  };
+  for (const Case& c : cases) {
+    EngineRun run = run_engine(c.input);
+    EXPECT_EQ(run.out, c.out) << c.input;
+    EXPECT_EQ(run.err, "") << c.input;
+    EXPECT_EQ(run.status, 0) << c.input;
+  }
+}
+
+TEST(Uci, UnknownAndMisspelledLinesAreIgnored) {
+  EngineRun run = run_engine(
+      "isready \n"   // whole-line commands take no trailing blank
+      " isready\n"
+      "ISREADY\n"
+      "uci \n"
+      "go\n"         // "go" needs its blank
+      "position\n"
+      "setoption\n"
+      "hello world\n"
+      "\n"
+      "debug on\n"
+      "stop\n"       // idle: nothing to stop
+      "ponderhit\n"
+      "ucinewgame\n" // before the first isready: nothing to clear
+      "setoption name No Such Option value 3\n"
+      "setoption name Hash\n"
+      "isready\n"
+      "quit\n"
+      "isready\n");  // never read
+  EXPECT_EQ(run.out, "readyok\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Uci, OverlongLinesArriveInPieces) {
+  // The line buffer takes 65535 characters; the rest of a longer line is read
+  // as the next line, so a command right after 65535 characters is seen and
+  // one after 65534 is not.
+  EngineRun run = run_engine(std::string(200000, 'y') + "\n" + std::string(65535, 'x') +
+                             "isready\n" + std::string(65534, 'x') + "isready\nquit\n");
+  EXPECT_EQ(run.out, "readyok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Uci, GoKeywordWithoutArgumentIsFatal) {
+  EngineRun run = run_engine("go depth\nisready\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "parse_go(): missing argument\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
