@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/hash.h"
+#include "board/move.h"
+#include "board/move_do.h"
+#include "board/square.h"
+#include "board/vector.h"
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "frontend/option.h"
@@ -12,6 +19,7 @@
 #include "frontend/util.h"
 #include "knowledge/probe.h"
 #include "search/search.h"
+#include "search/trans.h"
 
 static bool init_done;
 static bool searching;
@@ -37,7 +45,14 @@ static bool string_start_with(const char* text, const char* prefix) {
 // pawn_init_bit, value_init, vector_init, attack_init, move_do_init,
 // hash_init, trans_init, book_init.
 void tables_init() {
+  square_init();
+  piece_init();
   value_init();
+  vector_init();
+  attack_init();
+  move_do_init();
+  hash_init();
+  trans_init(&transposition_table);
 }
 
 [[noreturn]] void loop() {
@@ -46,6 +61,7 @@ void tables_init() {
   infinite = false;
   delay = false;
   search_clear();
+  board_from_fen(&search_limits.board, start_fen);
   for (;;) loop_step();
 }
 
@@ -56,6 +72,7 @@ void tables_init() {
 void init() {
   if (init_done) return;
   init_done = true;
+  trans_alloc(&transposition_table);
   pst_init();
   // The report lock is a plain mutex that needs no creation step.
   search_limits.threads_exit = false;
@@ -131,10 +148,42 @@ void loop_step() {
     command_uci();
   } else if (string_equal(line, "ucinewgame")) {
     // The transposition table is the only thing a new game clears.
+    if (is_free() && init_done) trans_clear(&transposition_table);
   }
 }
 
-void parse_position(char*) {}
+// Whether the move may be played on the board. Only moves of the side to
+// move's own men are accepted.
+static bool position_move_is_legal(move_t move, const board_t* board) {
+  int piece = board->squares[move_from(move)];
+  return piece != empty && piece != edge && piece_is_colour(piece, board->side_to_move);
+}
+
+void parse_position(char* line) {
+  board_t* board = &search_limits.board;
+  char* fen = strstr(line, "fen ");
+  char* moves = strstr(line, "moves ");
+
+  if (fen != nullptr) {
+    if (moves != nullptr && moves > line) moves[-1] = '\0';
+    board_from_fen(board, fen + strlen("fen "));
+  } else {
+    board_from_fen(board, start_fen);
+  }
+  if (moves == nullptr) return;
+
+  // The walk ends at the first word that is not a legal move here: the moves
+  // before it stay played and nothing after it is applied.
+  const char* text = moves + strlen("moves ");
+  while (*text != '\0') {
+    move_t move = move_parse(text, board);
+    if (move == no_move || !position_move_is_legal(move, board)) return;
+    undo_record undo;
+    move_do(board, move, &undo);
+    text += (text[4] == ' ' || text[4] == '\0') ? 4 : 5;
+    while (*text == ' ') text++;
+  }
+}
 
 void parse_setoption(char* line) {
   const char* name = option_setoption(line);
@@ -147,6 +196,11 @@ void parse_setoption(char* line) {
     if (megabytes > 1024) megabytes = 1024;
     egbb_loaded = LoadEgbbLibrary(option_get_string("Bitbases Path"), megabytes << 20);
     if (!egbb_loaded) printf("EgbbProbe not Loaded!\n");
+  }
+  // A size below the minimum keeps the old table.
+  if (init_done && my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
+    trans_free(&transposition_table);
+    trans_alloc(&transposition_table);
   }
 }
 
