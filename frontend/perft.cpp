@@ -1,8 +1,82 @@
 #include "frontend/perft.h"
 
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
-int perft_command(int, char**) {
-  fprintf(stderr, "perft: not available yet\n");
-  return 1;
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/hash.h"
+#include "board/list.h"
+#include "board/move_do.h"
+#include "board/move_gen.h"
+#include "board/vector.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+#include "frontend/util.h"
+
+uint64_t perft(board_t* board, int depth) {
+  if (depth == 0) return 1;
+  list_t list;
+  gen_legal_moves(&list, board);
+  // The last ply is counted, not played.
+  if (depth == 1) return static_cast<uint64_t>(list.size);
+  uint64_t count = 0;
+  for (int i = 0; i < list.size; i++) {
+    undo_record undo;
+    move_do(board, list.moves[i], &undo);
+    count += perft(board, depth - 1);
+    move_undo(board, list.moves[i], &undo);
+  }
+  return count;
+}
+
+int perft_command(int argc, char** argv) {
+  char* end = nullptr;
+  long depth = argc >= 1 ? strtol(argv[0], &end, 10) : 0;
+  if (argc < 1 || *end != '\0' || depth < 1 || depth > 64) {
+    fprintf(stderr, "usage: vesk perft DEPTH [FEN]  (DEPTH from 1 to 64)\n");
+    return 1;
+  }
+  std::string fen;
+  for (int i = 1; i < argc; i++) {
+    if (i > 1) fen += ' ';
+    fen += argv[i];
+  }
+  if (fen.empty()) fen = start_fen;
+
+  square_init();
+  piece_init();
+  value_init();
+  vector_init();
+  attack_init();
+  move_do_init();
+  hash_init();
+  pst_init();
+
+  static board_t board;  // too large for a comfortable stack frame
+  board_from_fen(&board, fen.c_str());
+
+  double start = now_real();
+  list_t list;
+  gen_legal_moves(&list, &board);
+  uint64_t total = 0;
+  for (int i = 0; i < list.size; i++) {
+    move_t move = list.moves[i];
+    undo_record undo;
+    move_do(&board, move, &undo);
+    uint64_t count = perft(&board, static_cast<int>(depth) - 1);
+    move_undo(&board, move, &undo);
+    total += count;
+    char text[6];
+    move_to_string(move, text, sizeof text);
+    printf("%s: %" PRIu64 "\n", text, count);
+  }
+  double elapsed = now_real() - start;
+
+  printf("\nNodes searched: %" PRIu64 "\n", total);
+  printf("Time: %.3f s\n", elapsed);
+  printf("Speed: %.0f nodes/s\n", elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0);
+  return 0;
 }

@@ -1,4 +1,16 @@
-// Command-line mode "vesk perft DEPTH [FEN]": move-path counts per root move.
+// Command-line mode "vesk perft DEPTH [FEN]": the number of legal move paths
+// of DEPTH plies, one line per legal root move in generation order
+// ("e2e4: 13160"), then the total, the time and the speed. The divide format
+// lets a user bisect a generation fault against any other engine.
 #pragma once
 
+#include <cstdint>
+
+#include "board/board.h"
+
+// Move paths of depth plies from the board (1 for depth 0). The board is
+// restored before returning.
+uint64_t perft(board_t* board, int depth);
+
+// argv holds DEPTH and then the FEN, in one or several words.
 int perft_command(int argc, char** argv);

@@ -1,0 +1,33 @@
+// Pseudo-legal move generation for the side to move, appended to a
+// caller-owned list_t in a fixed order (king, queens, rooks, bishops, knights
+// in list order and step order, then pawns), which stable sorting preserves
+// for moves of equal value. Capacity is never checked: 256 always suffices.
+#pragma once
+
+#include "board/board.h"
+#include "board/list.h"
+
+// Everything except en-passant captures and castling.
+void add_moves(list_t* list, const board_t* board);
+// Captures (king included) and every promotion; no en-passant captures.
+void add_captures(list_t* list, const board_t* board);
+// Non-capturing, non-promoting moves except castling.
+void add_quiet_moves(list_t* list, const board_t* board);
+// En-passant captures onto target, the pawn on the higher file first.
+void add_ep_captures(list_t* list, const board_t* board, int target);
+// Castling moves; the side to move must not be in check.
+void add_castle_moves(list_t* list, const board_t* board);
+
+// A pawn move to to: four promotions (queen, knight, rook, bishop) on the
+// last rank, else the plain move. Shared with the evasion generator.
+void add_pawn_move(list_t* list, int from, int to);
+void add_promotions(list_t* list, int from, int to);
+
+// All pseudo-legal moves (side to move not in check).
+void gen_moves(list_t* list, const board_t* board);
+// Tactical stage: add_captures and en-passant captures, onto the list as it is.
+void gen_tactical(list_t* list, const board_t* board);
+// Quiet stage: add_quiet_moves and castling, onto the list as it is.
+void gen_quiet(list_t* list, const board_t* board);
+// All legal moves, in or out of check.
+void gen_legal_moves(list_t* list, board_t* board);

@@ -1,0 +1,70 @@
+#include "board/move_legal.h"
+
+#include "board/attack.h"
+#include "board/move_do.h"
+#include "board/move_gen.h"
+
+bool board_in_check(const board_t* board) {
+  int me = board->side_to_move;
+  return is_attacked(board, king_square(board, me), colour_opp(me));
+}
+
+bool pseudo_is_legal(move_t move, board_t* board) {
+  int me = board->side_to_move;
+  int opp = colour_opp(me);
+  int king = king_square(board, me);
+  int from = move_from(move);
+  int to = move_to(move);
+
+  // En passant empties two squares of one rank: play it and look.
+  if (move_is_en_passant(move)) {
+    undo_record undo;
+    move_do(board, move, &undo);
+    bool legal = !is_attacked(board, king, opp);
+    move_undo(board, move, &undo);
+    return legal;
+  }
+
+  // Not in check, so no slider sees through the king's square: only the
+  // destination matters (castling's passed square was tested when generated).
+  if (from == king) return !is_attacked(board, to, opp);
+
+  // Any other man is only at risk of being pinned.
+  int step = line_step(from, king);
+  if (step == 0) return true;
+  int sq = from + step;
+  while (board->squares[sq] == empty) sq += step;
+  if (sq != king) return true;
+  sq = from - step;
+  while (board->squares[sq] == empty) sq -= step;
+  int piece = board->squares[sq];
+  if (!piece_is_colour(piece, opp) || (slider_of_step(step) & piece) == 0) return true;
+  return line_step(to, king) == step;  // stays on the pin line, capturing the pinner included
+}
+
+bool move_is_playable(move_t move, const board_t* board) {
+  if (move_kind(move) != move_normal) {
+    list_t list;
+    gen_moves(&list, board);
+    return list_contain(&list, move);
+  }
+  // A normal move carries no promotion piece; such a code was never generated.
+  if ((move & 0x3000) != 0) return false;
+
+  int me = board->side_to_move;
+  int from = move_from(move);
+  int to = move_to(move);
+  int piece = board->squares[from];
+  if (!piece_is_colour(piece, me) || piece_is_colour(board->squares[to], me)) return false;
+
+  if (piece_is_pawn(piece)) {
+    if (promotion_rank[to]) return false;  // a promotion needs its kind bits
+    int forward = pawn_step[me];
+    int delta = to - from;
+    if (board->squares[to] != empty) return delta == forward - 1 || delta == forward + 1;
+    if (delta == forward) return true;
+    return delta == 2 * forward && square_rank_for(from, me) == rank_2 && board->squares[from + forward] == empty;
+  }
+
+  return piece_attacks(board, piece, from, to);
+}

@@ -1,0 +1,13 @@
+// Legality tests: pseudo_is_legal decides whether a pseudo-legal move of a
+// side that is not in check keeps its king safe (table tests, make/unmake
+// only for en passant); move_is_playable decides whether a stored move code
+// (transposition table, killers) is a pseudo-legal move of this position.
+#pragma once
+
+#include "board/board.h"
+#include "board/move.h"
+
+bool board_in_check(const board_t* board);
+// The board is restored before returning.
+bool pseudo_is_legal(move_t move, board_t* board);
+bool move_is_playable(move_t move, const board_t* board);
