@@ -2,11 +2,13 @@
 // process, in the start-up order.
 #pragma once
 
+#include "board/attack.h"
 #include "board/fen.h"
 #include "board/hash.h"
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "board/vector.h"
 #include "eval/pst.h"
 #include "eval/value.h"
 
@@ -17,6 +19,8 @@ inline void init_board_tables() {
   square_init();
   piece_init();
   value_init();
+  vector_init();
+  attack_init();
   move_do_init();
   hash_init();
   pst_init();

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Deep move-path counts of the standard perft positions, checked against the
+# published figures, then the speed of "perft 6" from the start position next
+# to Stockfish's when it is installed (ratio of wall times, lower is better).
+# Usage: bench/perft.sh [path/to/vesk]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+vesk=${1:-build/vesk}
+if [ ! -x "$vesk" ]; then
+  echo "no engine binary at $vesk (build first: make build)" >&2
+  exit 1
+fi
+
+# name | FEN | depth | expected count
+suite=(
+  "start|rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1|6|119060324"
+  "kiwipete|r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1|5|193690690"
+  "endgame|8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1|6|11030083"
+  "promotions|r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1|5|15833292"
+  "talkchess|rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8|5|89941194"
+  "middlegame|r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10|5|164075551"
+)
+
+failures=0
+for row in "${suite[@]}"; do
+  IFS='|' read -r name fen depth expected <<<"$row"
+  output=$("$vesk" perft "$depth" "$fen")
+  nodes=$(sed -n 's/^Nodes searched: //p' <<<"$output")
+  seconds=$(sed -n 's/^Time: \([0-9.]*\) s$/\1/p' <<<"$output")
+  if [ "$nodes" = "$expected" ]; then
+    printf "ok    %-11s depth %d  %11s nodes  %7s s\n" "$name" "$depth" "$nodes" "$seconds"
+  else
+    printf "FAIL  %-11s depth %d  got %s, expected %s\n" "$name" "$depth" "$nodes" "$expected"
+    failures=$((failures + 1))
+  fi
+done
+
+# Speed next to a peer, both timed by the wall clock of this script.
+if command -v stockfish >/dev/null 2>&1; then
+  t0=$(date +%s.%N)
+  "$vesk" perft 6 >/dev/null
+  t1=$(date +%s.%N)
+  printf 'position startpos\ngo perft 6\nquit\n' | stockfish >/dev/null
+  t2=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
+    v = b - a; s = c - b;
+    printf "speed: vesk %.2f s, stockfish %.2f s, ratio %.2f (target at most 2.5)\n", v, s, v / s }'
+else
+  echo "speed: stockfish not installed, no peer timing"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures perft count(s) wrong" >&2
+  exit 1
+fi
