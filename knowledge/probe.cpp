@@ -46,24 +46,25 @@ int egbb_piece_code(int piece) {
 }
 
 void release_library() {
+  egbb_loaded.store(false, std::memory_order_relaxed);
   if (egbb_library != nullptr) dlclose(egbb_library);
   egbb_library = nullptr;
   egbb_probe_fn = nullptr;
 }
 
+}  // namespace
+
+std::atomic<bool> egbb_loaded{false};
+
 // Nearer wins must score higher and nearer losses lower, exactly as values
 // read back from the transposition table are shifted by their height.
-int value_at_height(int raw, int height) {
+int bitbase_value(int raw, int height) {
   if (raw > mate_bound) return raw - height;
   if (raw > known_win_bound && raw < mate_bound) return raw - 40 * height;
   if (raw < -mate_bound) return raw + height;
   if (raw < -known_win_bound && raw > -mate_bound) return raw + 40 * height;
   return raw;
 }
-
-}  // namespace
-
-std::atomic<bool> egbb_loaded{false};
 
 bool LoadEgbbLibrary(const char* path, int cache_size) {
   // A failed reload must leave no bitbases, so the old library goes first.
@@ -86,6 +87,7 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
   egbb_library = library;
   egbb_probe_fn = probe_fn;
   load_fn(path, cache_size, 1);
+  egbb_loaded.store(true, std::memory_order_relaxed);
   return true;
 }
 
@@ -114,26 +116,25 @@ int egbb_probe(const board_t* board) {
                        pieces[1], squares[1], pieces[2], squares[2]);
 }
 
-bool probe_bitbases(const board_t* board, int height, int iteration_depth, int* value) {
-  if (!egbb_loaded.load(std::memory_order_relaxed)) return false;
+bool bitbase_probe_wanted(const board_t* board, int height, int iteration_depth) {
   int men = board->total_pieces;
   if (men > egbb_max_men) return false;
-
   // Probing costs more than searching a few plies, so only nodes at about
   // two thirds of the iteration depth are probed, or nodes right after a
   // capture, promotion or pawn move, where the material just changed.
   int probe_height = (2 * iteration_depth) / 3;
   bool material_changed = board->last_tactical_to != 0 || piece_is_pawn(board->last_mover);
-  bool wanted;
   if (men == egbb_max_men) {
-    wanted = height <= probe_height && (height == probe_height || material_changed);
-  } else {
-    wanted = height >= probe_height || material_changed;
+    return height <= probe_height && (height == probe_height || material_changed);
   }
-  if (!wanted) return false;
+  return height >= probe_height || material_changed;
+}
 
+bool probe_bitbases(const board_t* board, int height, int iteration_depth, int* value) {
+  if (!egbb_loaded.load(std::memory_order_relaxed)) return false;
+  if (!bitbase_probe_wanted(board, height, iteration_depth)) return false;
   int raw = egbb_probe(board);
   if (raw == egbb_no_info) return false;
-  *value = value_at_height(raw, height);
+  *value = bitbase_value(raw, height);
   return true;
 }

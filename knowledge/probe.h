@@ -13,7 +13,8 @@ constexpr const char* egbb_library_name = "libegbbso.so";
 constexpr int egbb_no_info = 99999;  // the library's "nothing known" answer
 
 // True after a successful load; the search tests it before every probe.
-// Written by the protocol thread from the result of LoadEgbbLibrary.
+// LoadEgbbLibrary keeps it in step with the library it holds (the protocol
+// thread also stores its result here).
 extern std::atomic<bool> egbb_loaded;
 
 // Releases any loaded library, then loads path + egbb_library_name and hands
@@ -21,6 +22,16 @@ extern std::atomic<bool> egbb_loaded;
 // does not fit in 256 bytes, the file does not load, or either entry point
 // is missing; no library is held then.
 bool LoadEgbbLibrary(const char* path, int cache_size);
+
+// Whether a full-width node is worth a probe: at most five men, and for
+// five men only at about two thirds of the iteration depth (L = 2 x depth /
+// 3): at height L, or above it right after a capture, promotion or pawn
+// move; with fewer men at any height from L on, or after such a move.
+bool bitbase_probe_wanted(const board_t* board, int height, int iteration_depth);
+
+// A library answer seen from a node at this height: mates lose one point
+// and known wins 40 points per ply from the root, so nearer wins score higher.
+int bitbase_value(int raw, int height);
 
 // The raw library answer for the position (egbb_no_info when unknown).
 // Requires a loaded library and at most five men.
