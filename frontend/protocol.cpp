@@ -9,7 +9,9 @@
 #include "board/fen.h"
 #include "board/hash.h"
 #include "board/move.h"
+#include "board/list.h"
 #include "board/move_do.h"
+#include "board/move_gen.h"
 #include "board/square.h"
 #include "board/vector.h"
 #include "eval/pst.h"
@@ -152,11 +154,12 @@ void loop_step() {
   }
 }
 
-// Whether the move may be played on the board. Only moves of the side to
-// move's own men are accepted.
-static bool position_move_is_legal(move_t move, const board_t* board) {
-  int piece = board->squares[move_from(move)];
-  return piece != empty && piece != edge && piece_is_colour(piece, board->side_to_move);
+// The interface is trusted with the rules only as far as they cannot hurt:
+// a move outside the legal list would break the board's invariants.
+static bool position_move_is_legal(move_t move, board_t* board) {
+  list_t legal;
+  gen_legal_moves(&legal, board);
+  return list_contain(&legal, move);
 }
 
 void parse_position(char* line) {
@@ -175,6 +178,7 @@ void parse_position(char* line) {
   // The walk ends at the first word that is not a legal move here: the moves
   // before it stay played and nothing after it is applied.
   const char* text = moves + strlen("moves ");
+  while (*text == ' ') text++;
   while (*text != '\0') {
     move_t move = move_parse(text, board);
     if (move == no_move || !position_move_is_legal(move, board)) return;

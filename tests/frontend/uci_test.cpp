@@ -163,6 +163,25 @@ TEST(Uci, OverlongLinesArriveInPieces) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(Uci, MalformedFenIsFatal) {
+  EngineRun run = run_engine("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\nisready\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "board_from_fen(): bad FEN (pos=42)\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(Uci, PositionCommandsAnswerNothing) {
+  EngineRun run = run_engine(
+      "position startpos moves e2e4 e7e5 g1f3\n"
+      "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 zzzz e8d7\n"
+      "position startpos moves e2e4 e2e4 e2e4\n"
+      "ucinewgame\n"
+      "isready\n");
+  EXPECT_EQ(run.out, "readyok\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(Uci, GoKeywordWithoutArgumentIsFatal) {
   EngineRun run = run_engine("go depth\nisready\n");
   EXPECT_EQ(run.out, "");
