@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "board/attack.h"
 #include "board/hash.h"
 #include "eval/pst.h"
 #include "eval/value.h"
@@ -101,6 +102,10 @@ void board_init_list(board_t* board) {
   board->key = hash_key(board);
   board->pawn_key = hash_pawn_key(board);
   board->material_key = hash_material_key(board);
+
+  // The side that has just moved cannot have left its king in check.
+  int me = board->side_to_move;
+  if (is_attacked(board, king_square(board, colour_opp(me)), me)) illegal_position();
 }
 
 void board_copy(board_t* dst, const board_t* src) { memcpy(dst, src, sizeof(board_t)); }

@@ -1,0 +1,226 @@
+#include "board/fen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board_tables.h"
+
+namespace {
+
+class Fen : public testing::Test {
+ protected:
+  void SetUp() override {
+    init_board_tables();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+  std::unique_ptr<board_t> board = std::make_unique<board_t>();
+};
+
+int sq(const char* name) { return square_make(file_from_char(name[0]), rank_from_char(name[1])); }
+
+TEST_F(Fen, StartPosition) {
+  board_from_fen(board.get(), start_fen);
+  EXPECT_EQ(board->side_to_move, white);
+  EXPECT_EQ(board->castle_rights, 15);
+  EXPECT_EQ(board->ep_target, 0);
+  EXPECT_EQ(board->halfmove_clock, 0);
+  EXPECT_EQ(board->stack_size, 0);
+  EXPECT_EQ(board->total_pieces, 32);
+
+  // King, queen, rooks, bishops, knights; each type in a1..h8 scan order.
+  const char* white_pieces[] = {"e1", "d1", "a1", "h1", "c1", "f1", "b1", "g1"};
+  const char* black_pieces[] = {"e8", "d8", "a8", "h8", "c8", "f8", "b8", "g8"};
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(board->piece_list[white][i], sq(white_pieces[i])) << i;
+    EXPECT_EQ(board->piece_list[black][i], sq(black_pieces[i])) << i;
+    EXPECT_EQ(board->pawn_list[white][i], square_make(file_a + i, rank_2));
+    EXPECT_EQ(board->pawn_list[black][i], square_make(file_a + i, rank_7));
+  }
+  for (int colour = white; colour <= black; colour++) {
+    EXPECT_EQ(board->piece_list[colour][8], 0);
+    EXPECT_EQ(board->pawn_list[colour][8], 0);
+    EXPECT_EQ(board->piece_count[colour], 8);
+    EXPECT_EQ(board->pawn_count[colour], 8);
+    EXPECT_EQ(board->material_sum[colour], 8 * 100 + 2 * 325 + 2 * 325 + 2 * 500 + 1000);
+    for (int file = file_a; file <= file_h; file++) {
+      EXPECT_EQ(board->pawn_ranks[colour][file], 2) << "each side's pawns stand on its second rank";
+    }
+    EXPECT_EQ(board->pawn_ranks[colour][0], 0);
+  }
+  const int kinds[kind_count_12] = {8, 8, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1};
+  for (int kind = 0; kind < kind_count_12; kind++) EXPECT_EQ(board->kind_count[kind], kinds[kind]);
+
+  for (int square = 0; square < square_count; square++) {
+    int piece = board->squares[square];
+    if (!square_is_ok(square)) {
+      EXPECT_EQ(piece, edge);
+      EXPECT_EQ(board->list_index[square], -1);
+    } else if (piece == empty) {
+      EXPECT_EQ(board->list_index[square], -1);
+    } else {
+      int colour = piece_colour(piece);
+      const int* list = piece_is_pawn(piece) ? board->pawn_list[colour] : board->piece_list[colour];
+      EXPECT_EQ(list[board->list_index[square]], square);
+    }
+  }
+}
+
+TEST_F(Fen, ListsOrderedByTypeThenScanOrder) {
+  board_from_fen(board.get(), "n1b1k3/8/8/8/8/8/8/NR1QK1QB w - - 0 1");
+  const char* expected[] = {"e1", "d1", "g1", "b1", "h1", "a1"};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(board->piece_list[white][i], sq(expected[i])) << i;
+  EXPECT_EQ(board->piece_list[white][6], 0);
+  EXPECT_EQ(board->piece_list[black][0], sq("e8"));
+  EXPECT_EQ(board->piece_list[black][1], sq("c8"));
+  EXPECT_EQ(board->piece_list[black][2], sq("a8"));
+}
+
+struct FieldCase {
+  const char* fen;
+  int castle_rights;
+  const char* ep_target;  // nullptr: none
+  int halfmove_clock;
+};
+
+TEST_F(Fen, GameStateFields) {
+  const FieldCase cases[] = {
+      // The h1 rook is missing: its letter is accepted and ignored.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", 14, nullptr, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Kk - 0 1", 5, nullptr, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Qq - 0 1", 10, nullptr, 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w  - 5 1", 0, nullptr, 5},  // empty castling field
+      {"r3k2r/8/8/8/8/8/8/1R2K2R b KQkq - 0 1", 13, nullptr, 0},
+      {"r3k2r/8/8/8/8/8/8/R4K1R b KQkq - 0 1", 12, nullptr, 0},
+      // En passant: kept only when a pawn of the side to move can take.
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", 0, "e3", 0},
+      {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", 0, "e3", 0},
+      {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", 0, nullptr, 0},
+      {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", 0, nullptr, 0},
+      {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3 0 1", 0, nullptr, 0},
+      {"4k3/8/8/8/2p1P3/8/8/4K3 b - e3 0 1", 0, nullptr, 0},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0, "d6", 0},
+      {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", 0, "a6", 0},
+      {"4k3/8/8/Pp6/8/8/8/4K3 w - a6 0 1", 0, nullptr, 0},
+      // Halfmove clock: optional, read only after a space.
+      {"4k3/8/8/8/8/8/8/4K3 w - -", 0, nullptr, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - ", 0, nullptr, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - -7", 0, nullptr, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 37 80", 0, nullptr, 37},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 37x", 0, nullptr, 37},
+  };
+  for (const FieldCase& c : cases) {
+    board_from_fen(board.get(), c.fen);
+    EXPECT_EQ(board->castle_rights, c.castle_rights) << c.fen;
+    EXPECT_EQ(board->ep_target, c.ep_target ? sq(c.ep_target) : 0) << c.fen;
+    EXPECT_EQ(board->halfmove_clock, c.halfmove_clock) << c.fen;
+    EXPECT_EQ(board->stack_size, c.halfmove_clock) << c.fen;
+  }
+}
+
+TEST_F(Fen, ClockFillsTheStackWithZeroKeys) {
+  board_from_fen(board.get(), "4k3/8/8/8/8/8/8/4K3 w - - 37 80");
+  EXPECT_EQ(board->stack_size, 37);
+  for (int i = 0; i < 37; i++) EXPECT_EQ(board->key_stack[i], 0u) << i;
+  EXPECT_FALSE(board_repeats(board.get()));
+}
+
+TEST_F(Fen, HugeClockIsClampedInsideTheStack) {
+  const char* texts[] = {
+      "4k3/8/8/8/8/8/8/4K3 w - - 4096 1",
+      "4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999999999 1",
+  };
+  for (const char* text : texts) {
+    board_from_fen(board.get(), text);
+    EXPECT_EQ(board->halfmove_clock, halfmove_clock_max) << text;
+    EXPECT_EQ(board->stack_size, halfmove_clock_max) << text;
+    EXPECT_LT(board->stack_size, key_stack_size);
+  }
+  board_from_fen(board.get(), "4k3/8/8/8/8/8/8/4K3 w - - 1024 1");
+  EXPECT_EQ(board->halfmove_clock, 1024);
+}
+
+struct BadCase {
+  const char* fen;
+  int pos;
+};
+
+TEST_F(Fen, MalformedTextEndsTheProgramAtTheBadCharacter) {
+  const BadCase cases[] = {
+      {"", 0},
+      {"rnbqkbnr/pppp", 13},                                              // text ends in the placement
+      {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 17},  // ninth letter where '/' must be
+      {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18},
+      {"rnbqkbnr/pppppppp/08/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18},
+      {"rnbqkbnr/ppp6/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 12},       // run past file h
+      {"rnbqkbnx/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7},
+      {"rnbqkbnr pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1", 43},  // rank 1 must end with a space
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 43},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", 44},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1", 45},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 50},          // ends after the castling field
+      {"r3k2r/8/8/8/8/8/8/R3K2R w kK - 0 1", 27},                         // letters out of order
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkqK - 0 1", 30},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ", 51},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i6 0 1", 51},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", 52},  // White to move needs rank 6
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e6 0 1", 52},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e", 52},
+  };
+  for (const BadCase& c : cases) {
+    std::string message = "^board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(c.pos) + "\\)\n$";
+    EXPECT_EXIT(board_from_fen(board.get(), c.fen), testing::ExitedWithCode(1), message) << c.fen;
+  }
+}
+
+TEST_F(Fen, IllegalPositionsEndTheProgram) {
+  const char* cases[] = {
+      "8/8/8/8/8/8/8/4K3 w - - 0 1",                         // no black king
+      "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",                      // two white kings
+      "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                      // pawn on rank 8
+      "4k3/8/8/8/8/8/8/4K2p b - - 0 1",                      // pawn on rank 1
+      "4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - - 0 1",               // nine pawns
+      "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k b - - 0 1",           // seventeen pieces
+      "QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/7k b - - 0 1",           // seventeen men
+      "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",                     // side not to move in check
+      "4k3/8/8/8/8/3n4/8/4K3 b - - 0 1",
+  };
+  for (const char* fen : cases) {
+    EXPECT_EXIT(board_from_fen(board.get(), fen), testing::ExitedWithCode(1),
+                "^board_init_list\\(\\): illegal position\n$")
+        << fen;
+  }
+}
+
+TEST_F(Fen, InvalidPieceCodeIsIllegal) {
+  board_from_fen(board.get(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  board->squares[sq("d4")] = 3;
+  EXPECT_EXIT(board_init_list(board.get()), testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$");
+}
+
+TEST_F(Fen, SideToMoveMayBeInCheck) {
+  board_from_fen(board.get(), "4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
+  EXPECT_EQ(board->side_to_move, black);
+}
+
+TEST_F(Fen, TenWhiteBishopsAreReportedTwiceAndAccepted) {
+  testing::internal::CaptureStdout();
+  board_from_fen(board.get(), "BBBBBBBB/BB6/8/8/8/8/8/K6k b - - 0 1");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "illegal position!\nillegal position!\n");
+  EXPECT_EQ(board->kind_count[kind_white_bishop], 10);
+  testing::internal::CaptureStdout();
+  board_from_fen(board.get(), "BBBBBBBB/B7/8/8/8/8/8/K6k b - - 0 1");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(Fen, SameTextGivesIdenticalRecords) {
+  auto other = std::make_unique<board_t>();
+  board_from_fen(other.get(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  board_from_fen(other.get(), start_fen);
+  board_from_fen(board.get(), start_fen);
+  EXPECT_EQ(memcmp(board.get(), other.get(), sizeof(board_t)), 0);
+}
+
+}  // namespace

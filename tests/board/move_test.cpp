@@ -1,0 +1,133 @@
+#include "board/move.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "board_tables.h"
+
+namespace {
+
+class Move : public testing::Test {
+ protected:
+  void SetUp() override { init_board_tables(); }
+  void set(const char* fen) { board_from_fen(board.get(), fen); }
+  std::unique_ptr<board_t> board = std::make_unique<board_t>();
+};
+
+TEST_F(Move, EncodingAndText) {
+  struct Case {
+    move_t move;
+    const char* text;
+  };
+  const Case cases[] = {
+      {796, "e2e4"},                      // 12 << 6 | 28
+      {0xBC38, "a7a8q"},                  // 0xB000 | 48 << 6 | 56
+      {0x8000 | 48 << 6 | 56, "a7a8n"},
+      {0x9000 | 48 << 6 | 56, "a7a8b"},
+      {0xA000 | 8 << 6 | 0, "a2a1r"},
+      {move_castle | 4 << 6 | 6, "e1g1"},  // castling prints as the king's move
+      {move_en_passant | 36 << 6 | 43, "e5d6"},
+      {null_move, "null"},
+      {no_move, "a1a1"},
+  };
+  for (const Case& c : cases) {
+    char buffer[6];
+    ASSERT_TRUE(move_to_string(c.move, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, c.text);
+  }
+}
+
+TEST_F(Move, ShortBufferIsRefusedUntouched) {
+  char buffer[8];
+  memset(buffer, 'x', sizeof buffer);
+  EXPECT_FALSE(move_to_string(796, buffer, 5));
+  EXPECT_EQ(buffer[0], 'x');
+}
+
+TEST_F(Move, PromotedPieceTakesColourFromTheDestinationRank) {
+  EXPECT_EQ(move_promote(0xBC38), white_queen);
+  EXPECT_EQ(move_promote(0xBC00), black_queen);
+  EXPECT_EQ(move_promote(0x8000 | 48 << 6 | 56), white_knight);
+  EXPECT_EQ(move_promote(0x9000 | 8 << 6 | 1), black_bishop);
+  EXPECT_EQ(move_promote(0xA000 | 8 << 6 | 1), black_rook);
+}
+
+TEST_F(Move, ParseSetsKindsFromTheBoard) {
+  struct Case {
+    const char* fen;
+    const char* text;
+    move_t move;
+  };
+  const int e1g1 = 4 << 6 | 6, e5d6 = 36 << 6 | 43, e7e8 = 52 << 6 | 60;
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", move_castle | e1g1},
+      {"4k3/4p3/8/8/8/8/8/4R2K w - - 0 1", "e1g1", e1g1},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1f1", 4 << 6 | 5},
+      {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", move_castle | 60 << 6 | 58},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", move_en_passant | e5d6},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5d6", e5d6},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e1d6", 4 << 6 | 43},
+      {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "e7e8q", promote_queen | e7e8},
+      {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "e7e8n", promote_knight | e7e8},
+      {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "e7e8r moves", promote_rook | e7e8},
+      {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "e7e8 q", e7e8},
+      {start_fen, "e2e4", 796},
+      {start_fen, "e2e4\n", 796},
+      {start_fen, "e7e8Q", no_move},  // upper case is not a promotion letter
+      {start_fen, "e7e8k", no_move},
+      {start_fen, "e2e4x", no_move},
+      {start_fen, "e9e4", no_move},
+      {start_fen, "i2e4", no_move},
+      {start_fen, "e2E4", no_move},
+      {start_fen, "e2e", no_move},
+      {start_fen, "e2", no_move},
+      {start_fen, "", no_move},
+  };
+  for (const Case& c : cases) {
+    set(c.fen);
+    EXPECT_EQ(move_parse(c.text, board.get()), c.move) << c.fen << " | " << c.text;
+  }
+}
+
+TEST_F(Move, TextRoundTripsForEverySquarePair) {
+  set("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  for (int from = 0; from < 64; from++) {
+    for (int to = 0; to < 64; to++) {
+      // Skip the kings' squares, whose two-file moves read back as castling.
+      if (from == 4 || from == 60) continue;
+      for (int promotion : {0, promote_knight, promote_bishop, promote_rook, promote_queen}) {
+        move_t move = static_cast<move_t>(promotion | from << 6 | to);
+        if (move == null_move) continue;
+        char buffer[6];
+        ASSERT_TRUE(move_to_string(move, buffer, sizeof buffer));
+        EXPECT_EQ(move_parse(buffer, board.get()), move) << buffer;
+      }
+    }
+  }
+}
+
+TEST_F(Move, TacticalMeansCapturePromotionOrEnPassant) {
+  set("r3k3/1P6/8/3pP3/8/8/8/4K2R w K d6 0 1");
+  struct Case {
+    const char* text;
+    bool tactical;
+  };
+  const Case cases[] = {
+      {"e5d6", true},   // en passant: the destination is empty
+      {"b7a8q", true},  // capture and promotion
+      {"b7b8n", true},  // promotion alone
+      {"h1h8", false},
+      {"e1g1", false},  // castling
+      {"e1d2", false},
+  };
+  for (const Case& c : cases) {
+    move_t move = move_parse(c.text, board.get());
+    EXPECT_EQ(move_is_tactical(move, board.get()), c.tactical) << c.text;
+  }
+  set("r3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  EXPECT_TRUE(move_is_tactical(move_parse("a1a8", board.get()), board.get()));
+}
+
+}  // namespace
