@@ -163,6 +163,19 @@ TEST(Uci, OverlongLinesArriveInPieces) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(Uci, BitbaseOptionsReloadTheLibrary) {
+  // No library is installed at these places, so every reload reports it;
+  // a cache size far beyond the range must not overflow the byte count.
+  EngineRun run = run_engine(
+      "setoption name Bitbases Path value /nonexistent/\n"
+      "setoption name bitbases cache size value 4096\n"
+      "setoption name Bitbases Cache Size value -5\n"
+      "setoption name Hash value 8\n"
+      "isready\n");
+  EXPECT_EQ(run.out, "EgbbProbe not Loaded!\nEgbbProbe not Loaded!\nEgbbProbe not Loaded!\nreadyok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(Uci, MalformedFenIsFatal) {
   EngineRun run = run_engine("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\nisready\n");
   EXPECT_EQ(run.out, "");
