@@ -1,0 +1,370 @@
+#include "search/sort.h"
+
+#include "board/move_check.h"
+#include "board/move_evasion.h"
+#include "board/move_gen.h"
+#include "board/move_legal.h"
+#include "board/see.h"
+#include "eval/value.h"
+
+// The stage sequences, each ended by stage_end and known by its start index.
+// Only ever read, so every thread may walk it without further care.
+const int stage_sequence[256] = {
+    // 0: evasions
+    stage_evasions, stage_end,
+    // 2: position not in check
+    stage_trans, stage_good_captures, stage_killers, stage_quiet, stage_bad_captures, stage_end,
+    // 8: quiescence in check
+    stage_qs_evasions, stage_end,
+    // 10: quiescence with checks
+    stage_qs_captures, stage_qs_checks, stage_end,
+    // 13: quiescence captures only
+    stage_qs_captures, stage_end,
+};
+
+// Slot boundaries fall on cache-line boundaries, so threads updating their
+// own slots do not share lines.
+alignas(64) move_t killer_table[thread_max][height_max][2];
+alignas(64) uint16_t history_table[thread_max][history_size];
+alignas(64) uint16_t hist_hit_table[thread_max][history_size];
+alignas(64) uint16_t hist_tot_table[thread_max][history_size];
+
+namespace {
+
+constexpr int value_trans_move = 32766;
+constexpr int value_killer_1 = 4;
+constexpr int value_killer_2 = 2;
+constexpr int value_quiet_base = -24000;  // quiet moves: history - 24000
+constexpr int good_capture_bonus = 4000;
+constexpr int bad_capture_malus = -28000;
+
+bool move_is_underpromotion(move_t move) {
+  return move_is_promote(move) && (move & 0xF000) != promote_queen;
+}
+
+bool castle_is_available(move_t move, const board_t* board) {
+  list_t castles;
+  list_clear(&castles);
+  add_castle_moves(&castles, board);
+  return list_contain(&castles, move);
+}
+
+// Filter of the killer stage: a killer comes from another position at the
+// same height, so it is played only if it is still a quiet move here.
+bool killer_is_playable(move_t move, board_t* board) {
+  if (move_is_castle(move)) return castle_is_available(move, board);
+  if (move_is_special(move)) return false;
+  if (board->squares[move_to(move)] != empty) return false;
+  return move_is_playable(move, board);
+}
+
+void list_set_mvv_lva(list_t* list, const board_t* board) {
+  for (int i = 0; i < list->size; i++) list->values[i] = static_cast<int16_t>(mvv_lva(list->moves[i], board));
+}
+
+void history_halve(uint16_t* table) {
+  for (int i = 0; i < history_size; i++) table[i] = static_cast<uint16_t>((table[i] + 1) / 2);
+}
+
+// Builds the next batch of the position sequence; false at its end.
+bool next_batch(sort_state* sort, int thread) {
+  int stage = stage_sequence[sort->stage_index];
+  if (stage == stage_end) return false;  // stay on the end mark
+  sort->stage_index++;
+  list_t* list = &sort->list;
+  list_clear(list);
+  sort->pos = 0;
+
+  switch (stage) {
+    case stage_trans:
+      if (sort->trans_move != no_move) list_add(list, sort->trans_move);
+      sort->filter = filter_trans;
+      return true;
+    case stage_good_captures:
+      gen_tactical(list, sort->board);
+      list_set_mvv_lva(list, sort->board);
+      list_sort_desc(list);
+      list_clear(&sort->bad_list);
+      sort->filter = filter_good_captures;
+      return true;
+    case stage_killers:
+      if (sort->killer_1 != no_move) list_add(list, sort->killer_1);
+      if (sort->killer_2 != no_move) list_add(list, sort->killer_2);
+      sort->filter = filter_killers;
+      return true;
+    case stage_quiet:
+      gen_quiet(list, sort->board);
+      for (int i = 0; i < list->size; i++) {
+        int index = history_index(list->moves[i], sort->board);
+        list->values[i] = static_cast<int16_t>(history_table[thread][index] + value_quiet_base);
+      }
+      list_sort_desc(list);
+      sort->filter = filter_quiet;
+      return true;
+    case stage_bad_captures:
+      list_copy(list, &sort->bad_list);
+      sort->filter = filter_bad_captures;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool next_batch_qs(sort_state* sort) {
+  int stage = stage_sequence[sort->stage_index];
+  if (stage == stage_end) return false;
+  sort->stage_index++;
+  list_t* list = &sort->list;
+  list_clear(list);
+  sort->pos = 0;
+  sort->filter = stage;
+
+  switch (stage) {
+    case stage_qs_evasions:
+      gen_evasions(list, sort->board, sort->attack);
+      for (int i = 0; i < list->size; i++) {
+        move_t move = list->moves[i];
+        list->values[i] = static_cast<int16_t>(move_is_tactical(move, sort->board) ? mvv_lva(move, sort->board)
+                                                                                  : value_quiet_base);
+      }
+      list_sort_desc(list);
+      return true;
+    case stage_qs_captures:
+      gen_tactical(list, sort->board);
+      list_set_mvv_lva(list, sort->board);
+      list_sort_desc(list);
+      return true;
+    case stage_qs_checks: {
+      add_quiet_checks(list, sort->board);
+      list_t castles;
+      list_clear(&castles);
+      add_castle_moves(&castles, sort->board);
+      for (int i = 0; i < castles.size; i++) add_check(list, castles.moves[i], sort->board);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void sort_reset(int thread) {
+  for (int height = 0; height < height_max; height++) {
+    killer_table[thread][height][0] = no_move;
+    killer_table[thread][height][1] = no_move;
+  }
+  for (int i = 0; i < history_size; i++) {
+    history_table[thread][i] = 0;
+    hist_hit_table[thread][i] = 1;
+    hist_tot_table[thread][i] = 1;
+  }
+}
+
+void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int depth, int height,
+               move_t trans_move, int thread) {
+  sort->depth = depth;
+  sort->height = height;
+  sort->trans_move = trans_move;
+  sort->killer_1 = killer_table[thread][height][0];
+  sort->killer_2 = killer_table[thread][height][1];
+  sort->board = board;
+  sort->attack = attack;
+  sort->hist_value = history_ratio_max;
+  sort->pos = 0;
+  list_clear(&sort->bad_list);
+
+  if (attack->size == 0) {
+    list_clear(&sort->list);
+    sort->filter = filter_trans;
+    sort->stage_index = sequence_position;
+  } else {
+    // In check every legal evasion is generated at once and ordered whole.
+    gen_legal_evasions(&sort->list, board, attack);
+    note_moves(&sort->list, board, height, trans_move, thread);
+    list_sort_desc(&sort->list);
+    sort->filter = filter_evasions;
+    sort->stage_index = sequence_evasion + 1;
+  }
+}
+
+move_t sort_next(sort_state* sort, int thread) {
+  board_t* board = sort->board;
+  do {
+    while (sort->pos < sort->list.size) {
+      move_t move = sort->list.moves[sort->pos++];
+      sort->hist_value = history_ratio_max;
+      switch (sort->filter) {
+        case filter_evasions:
+          return move;
+        case filter_trans:
+          if (move_is_playable(move, board) && pseudo_is_legal(move, board)) return move;
+          break;
+        case filter_good_captures:
+          if (move == sort->trans_move) break;
+          if (!capture_is_good(move, board)) {
+            list_add(&sort->bad_list, move);
+            break;
+          }
+          if (pseudo_is_legal(move, board)) return move;
+          break;
+        case filter_bad_captures:
+          if (pseudo_is_legal(move, board)) return move;
+          break;
+        case filter_killers:
+          if (move == sort->trans_move) break;
+          if (killer_is_playable(move, board) && pseudo_is_legal(move, board)) return move;
+          break;
+        case filter_quiet:
+          if (move == sort->trans_move || move == sort->killer_1 || move == sort->killer_2) break;
+          if (pseudo_is_legal(move, board)) {
+            sort->hist_value = history_ratio(move, board, thread);
+            return move;
+          }
+          break;
+      }
+    }
+  } while (next_batch(sort, thread));
+  return no_move;
+}
+
+void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks) {
+  sort->depth = 0;
+  sort->height = 0;
+  sort->trans_move = no_move;
+  sort->killer_1 = no_move;
+  sort->killer_2 = no_move;
+  sort->board = board;
+  sort->attack = attack;
+  sort->hist_value = history_ratio_max;
+  sort->pos = 0;
+  list_clear(&sort->list);
+  list_clear(&sort->bad_list);
+  sort->filter = 0;
+  if (attack->size != 0) {
+    sort->stage_index = sequence_qs_in_check;
+  } else {
+    sort->stage_index = checks ? sequence_qs_checks : sequence_qs_captures;
+  }
+}
+
+move_t sort_next_qs(sort_state* sort) {
+  board_t* board = sort->board;
+  do {
+    while (sort->pos < sort->list.size) {
+      move_t move = sort->list.moves[sort->pos++];
+      switch (sort->filter) {
+        case stage_qs_evasions:
+          if (pseudo_is_legal(move, board)) return move;
+          break;
+        case stage_qs_captures:
+          // Losing captures and under-promotions are dropped, not deferred.
+          if (capture_is_good(move, board) && pseudo_is_legal(move, board)) return move;
+          break;
+        case stage_qs_checks:
+          if (see_move(move, board) >= 0 && pseudo_is_legal(move, board)) return move;
+          break;
+      }
+    }
+  } while (next_batch_qs(sort));
+  return no_move;
+}
+
+// MVV/LVA: most valuable victim first, then least valuable attacker.
+int mvv_lva(move_t move, const board_t* board) {
+  if (move_is_en_passant(move)) return 5;
+  int victim = board->squares[move_to(move)];
+  if (victim != empty) {
+    int mover = board->squares[move_from(move)];
+    return 6 * piece_type6[victim] - piece_type6[mover] + 5;
+  }
+  return piece_type6[move_promote(move)] - 5;
+}
+
+bool capture_is_good(move_t move, const board_t* board) {
+  if (move_is_en_passant(move)) return true;
+  if (move_is_underpromotion(move)) return false;
+  int victim = board->squares[move_to(move)];
+  if (victim == empty) return see_move(move, board) >= 0;  // queen promotion
+  if (move_is_promote(move)) return true;
+  int mover = board->squares[move_from(move)];
+  if (piece_value[victim] >= piece_value[mover]) return true;
+  return see_move(move, board) >= 0;
+}
+
+int capture_value(move_t move, const board_t* board) {
+  return mvv_lva(move, board) + (capture_is_good(move, board) ? good_capture_bonus : bad_capture_malus);
+}
+
+void note_moves(list_t* list, const board_t* board, int height, move_t trans_move, int thread) {
+  move_t killer_1 = killer_table[thread][height][0];
+  move_t killer_2 = killer_table[thread][height][1];
+  for (int i = 0; i < list->size; i++) {
+    move_t move = list->moves[i];
+    int value;
+    if (move == trans_move) {
+      value = value_trans_move;
+    } else if (move_is_tactical(move, board)) {
+      value = capture_value(move, board);
+    } else if (move == killer_1) {
+      value = value_killer_1;
+    } else if (move == killer_2) {
+      value = value_killer_2;
+    } else {
+      value = history_table[thread][history_index(move, board)] + value_quiet_base;
+    }
+    list->values[i] = static_cast<int16_t>(value);
+  }
+}
+
+bool move_is_quiet(move_t move, const board_t* board) {
+  return !move_is_special(move) && board->squares[move_to(move)] == empty;
+}
+
+int history_index(move_t move, const board_t* board) {
+  return piece_kind12[board->squares[move_from(move)]] * 64 + (move & 63);
+}
+
+int history_ratio(move_t move, const board_t* board, int thread) {
+  int index = history_index(move, board);
+  return hist_hit_table[thread][index] * history_ratio_max / hist_tot_table[thread][index];
+}
+
+void history_reward(move_t move, const board_t* board, int depth, int height, int thread) {
+  if (!move_is_quiet(move, board)) return;
+  move_t* killers = killer_table[thread][height];
+  if (move != killers[0]) {
+    killers[1] = killers[0];
+    killers[0] = move;
+  }
+  uint16_t* history = history_table[thread];
+  int index = history_index(move, board);
+  history[index] = static_cast<uint16_t>(history[index] + depth * depth);
+  if (history[index] >= history_max) history_halve(history);
+}
+
+void history_hit(move_t move, const board_t* board, int thread) {
+  if (!move_is_quiet(move, board)) return;
+  int index = history_index(move, board);
+  int hit = hist_hit_table[thread][index] + 1;
+  int tot = hist_tot_table[thread][index] + 1;
+  if (tot >= history_max) {
+    hit = (hit + 1) / 2;
+    tot = (tot + 1) / 2;
+  }
+  hist_hit_table[thread][index] = static_cast<uint16_t>(hit);
+  hist_tot_table[thread][index] = static_cast<uint16_t>(tot);
+}
+
+void history_bad(move_t move, const board_t* board, int thread) {
+  if (!move_is_quiet(move, board)) return;
+  int index = history_index(move, board);
+  int hit = hist_hit_table[thread][index];
+  int tot = hist_tot_table[thread][index] + 1;
+  if (tot >= history_max) {
+    hit = (hit + 1) / 2;
+    tot = (tot + 1) / 2;
+  }
+  hist_hit_table[thread][index] = static_cast<uint16_t>(hit);
+  hist_tot_table[thread][index] = static_cast<uint16_t>(tot);
+}

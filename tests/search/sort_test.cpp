@@ -1,0 +1,369 @@
+#include "search/sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/hash.h"
+#include "board/move_do.h"
+#include "board/move_gen.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+
+namespace {
+
+constexpr int thread = 3;  // any slot but 0, so slot selection is exercised
+constexpr int height = 5;
+
+// White to move, not in check. Tactical moves by MVV/LVA: g4xh5 (pawn takes
+// rook, 23), Rh1xh5 (20), Qd1xd5 (1, loses the queen to e6xd5), b8=Q (-1),
+// b8=R, b8=B, b8=N (under-promotions, bad). White can castle short.
+const char* const ordering_fen = "7k/1P6/4p3/3p3r/6P1/8/5P2/R2QK2R w KQ - 0 1";
+
+void init_tables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  square_init();
+  piece_init();
+  value_init();
+  vector_init();
+  attack_init();
+  move_do_init();
+  hash_init();
+  pst_init();
+}
+
+class SortTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { init_tables(); }
+  void SetUp() override {
+    sort_reset(thread);
+    load(ordering_fen);
+  }
+
+  void load(const char* fen) {
+    board_from_fen(&board, fen);
+    attack_set(&attack, &board);
+  }
+  move_t move(const char* text) {
+    move_t m = move_parse(text, &board);
+    EXPECT_NE(m, no_move) << text;
+    return m;
+  }
+  std::string text(move_t m) {
+    char buffer[8];
+    move_to_string(m, buffer, sizeof(buffer));
+    return buffer;
+  }
+
+  // Every move the iterator hands out, in order, with its hist_value.
+  std::vector<move_t> walk(move_t trans_move, std::vector<int>* hist_values = nullptr) {
+    sort_state sort;
+    sort_init(&sort, &board, &attack, 4, height, trans_move, thread);
+    std::vector<move_t> moves;
+    for (move_t m; (m = sort_next(&sort, thread)) != no_move;) {
+      moves.push_back(m);
+      if (hist_values != nullptr) hist_values->push_back(sort.hist_value);
+    }
+    EXPECT_EQ(sort_next(&sort, thread), no_move);  // stays exhausted
+    return moves;
+  }
+  std::vector<move_t> walk_qs(bool checks) {
+    sort_state sort;
+    sort_init_qs(&sort, &board, &attack, checks);
+    std::vector<move_t> moves;
+    for (move_t m; (m = sort_next_qs(&sort)) != no_move;) moves.push_back(m);
+    EXPECT_EQ(sort_next_qs(&sort), no_move);
+    return moves;
+  }
+  std::vector<std::string> texts(const std::vector<move_t>& moves) {
+    std::vector<std::string> result;
+    for (move_t m : moves) result.push_back(text(m));
+    return result;
+  }
+  // The iterator must hand out every legal move exactly once.
+  void expect_all_legal_once(const std::vector<move_t>& moves) {
+    list_t legal;
+    gen_legal_moves(&legal, &board);
+    std::vector<move_t> expected(legal.moves, legal.moves + legal.size);
+    std::vector<move_t> got = moves;
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(texts(got), texts(expected));
+  }
+  void set_killers(move_t killer_1, move_t killer_2) {
+    killer_table[thread][height][0] = killer_1;
+    killer_table[thread][height][1] = killer_2;
+  }
+
+  board_t board;
+  attack_info attack;
+};
+
+}  // namespace
+
+TEST_F(SortTest, StagesComeInOrderWithTheirFilters) {
+  move_t trans_move = move("d1d3");
+  set_killers(move("a1b1"), move("g4h5"));  // the second killer is a capture here
+  int qe2 = history_index(move("d1e2"), &board);
+  history_table[thread][qe2] = 50;
+  hist_hit_table[thread][qe2] = 3;
+  hist_tot_table[thread][qe2] = 4;
+
+  std::vector<int> hist_values;
+  std::vector<move_t> moves = walk(trans_move, &hist_values);
+  expect_all_legal_once(moves);
+  std::vector<std::string> got = texts(moves);
+
+  // Quiet moves: the one with history first, then generation order without
+  // the moves already returned, castling last.
+  list_t quiet;
+  list_clear(&quiet);
+  gen_quiet(&quiet, &board);
+  std::vector<std::string> quiet_expected = {"d1e2"};
+  for (int i = 0; i < quiet.size; i++) {
+    std::string t = text(quiet.moves[i]);
+    if (t != "d1e2" && t != "d1d3" && t != "a1b1") quiet_expected.push_back(t);
+  }
+  ASSERT_EQ(quiet_expected.back(), "e1g1");  // castling comes last
+
+  std::vector<std::string> expected = {"d1d3", "g4h5", "h1h5", "b7b8q", "a1b1"};
+  expected.insert(expected.end(), quiet_expected.begin(), quiet_expected.end());
+  for (const char* bad : {"d1d5", "b7b8r", "b7b8b", "b7b8n"}) expected.push_back(bad);
+  EXPECT_EQ(got, expected);
+
+  // hist_value: the history ratio for moves of the quiet stage only.
+  for (size_t i = 0; i < moves.size(); i++) {
+    bool from_quiet_stage = i >= 5 && i < 5 + quiet_expected.size();
+    int ratio = from_quiet_stage ? history_ratio(moves[i], &board, thread) : history_ratio_max;
+    EXPECT_EQ(hist_values[i], ratio) << got[i];
+  }
+  EXPECT_EQ(hist_values[5], 12288);  // d1e2: 3 hits in 4
+}
+
+TEST_F(SortTest, TransMoveIsReturnedOnceWhateverItIs) {
+  struct Case { const char* trans; const char* killer; };
+  const Case cases[] = {
+      {"a1b1", "a1b1"},   // also killer 1
+      {"g4h5", "a1b1"},   // a good capture
+      {"d1d5", "a1b1"},   // a bad capture
+      {"e1g1", "e1g1"},   // castling, also killer 1
+      {"b7b8n", "f2f3"},  // an under-promotion
+  };
+  for (const Case& c : cases) {
+    set_killers(move(c.killer), no_move);
+    std::vector<move_t> moves = walk(move(c.trans));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(text(moves[0]), c.trans);
+    expect_all_legal_once(moves);
+  }
+}
+
+TEST_F(SortTest, ImpossibleTransMovesAndKillersAreSkipped) {
+  // Codes from other positions or torn table entries: no piece on the origin,
+  // a rook moving diagonally, the pinned bishop leaving the pin, a rook
+  // "promotion", garbage bits, the null move.
+  load("4r1k1/8/8/8/8/8/4B3/R3K2R w KQ - 0 1");
+  const move_t codes[] = {move("c3c4"), move("a1b2"), move("e2d3"), move_make_flags(a1, a8, promote_queen),
+                          static_cast<move_t>(0xFFFF), null_move};
+  for (move_t code : codes) {
+    set_killers(code, move("e1c1"));
+    std::vector<move_t> moves = walk(code);
+    expect_all_legal_once(moves);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_NE(moves[0], code) << text(code);
+  }
+}
+
+TEST_F(SortTest, KillerStageReturnsOnlyQuietPlayableKillers) {
+  // Killer 1 gives check from a position where it was quiet; here it is fine.
+  // Killer 2 is a capture here and must come from the capture stage.
+  set_killers(move("f2f4"), move("h1h5"));
+  std::vector<std::string> got = texts(walk(no_move));
+  ASSERT_GE(got.size(), 5u);
+  EXPECT_EQ(got[0], "g4h5");
+  EXPECT_EQ(got[1], "h1h5");
+  EXPECT_EQ(got[2], "b7b8q");
+  EXPECT_EQ(got[3], "f2f4");
+  EXPECT_EQ(std::count(got.begin(), got.end(), "h1h5"), 1);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "f2f4"), 1);
+
+  // Castling killer after castling rights are gone: not returned.
+  load("7k/1P6/4p3/3p3r/6P1/8/5P2/R2QK2R w - - 0 1");
+  move_t castle = move_make_flags(e1, g1, move_castle);
+  set_killers(castle, no_move);
+  std::vector<move_t> moves = walk(no_move);
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), castle), 0);
+  expect_all_legal_once(moves);
+}
+
+TEST_F(SortTest, QuietMovesFollowGenerationOrderWithoutHistory) {
+  load(start_fen);
+  list_t quiet;
+  list_clear(&quiet);
+  gen_quiet(&quiet, &board);
+  std::vector<move_t> moves = walk(no_move);
+  EXPECT_EQ(moves, std::vector<move_t>(quiet.moves, quiet.moves + quiet.size));
+}
+
+// The black rook on a1 checks along the first rank: the white king can step
+// aside, the knight can block on b1 or d1, the rook on a5 can take the checker.
+const char* const check_fen = "4k3/8/8/R7/8/2N5/8/r3K3 w - - 0 1";
+
+TEST_F(SortTest, InCheckEvasionsOnlyOrderedWhole) {
+  load(check_fen);
+  ASSERT_GT(attack.size, 0);
+  set_killers(move("c3d1"), no_move);
+  std::vector<int> hist_values;
+  std::vector<move_t> moves = walk(move("e1e2"), &hist_values);
+  expect_all_legal_once(moves);
+  std::vector<std::string> got = texts(moves);
+  ASSERT_GE(got.size(), 4u);
+  EXPECT_EQ(got[0], "e1e2");  // transposition move
+  EXPECT_EQ(got[1], "a5a1");  // good capture
+  EXPECT_EQ(got[2], "c3d1");  // killer 1 before the other quiet evasions
+  for (int value : hist_values) EXPECT_EQ(value, history_ratio_max);
+}
+
+TEST_F(SortTest, CaptureValueClassifiesGoodAndBad) {
+  struct Case { const char* fen; const char* move; int value; };
+  const Case cases[] = {
+      {ordering_fen, "g4h5", 23 + 4000},     // pawn takes rook: good without exchange
+      {ordering_fen, "h1h5", 20 + 4000},     // equal value
+      {ordering_fen, "d1d5", 1 - 28000},     // queen takes a defended pawn
+      {ordering_fen, "b7b8q", -1 + 4000},    // safe queen promotion
+      {ordering_fen, "b7b8r", -2 - 28000},   // under-promotions are bad
+      {ordering_fen, "b7b8n", -4 - 28000},
+      {"r6k/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", -1 - 28000},    // promotion square lost
+      {"r1n4k/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7c8q", 6 * 1 - 0 + 5 + 4000},  // capture-promotion
+      {"7k/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 5 + 4000},     // en passant
+      {"7k/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 1 + 4000},      // undefended pawn: exchange wins it
+  };
+  for (const Case& c : cases) {
+    load(c.fen);
+    EXPECT_EQ(capture_value(move(c.move), &board), c.value) << c.fen << " " << c.move;
+  }
+}
+
+TEST_F(SortTest, NoteMovesValuesEveryKindOfMove) {
+  set_killers(move("a1b1"), move("a1c1"));
+  history_table[thread][history_index(move("f2f3"), &board)] = 300;
+  list_t list;
+  list.size = 0;
+  for (const char* t : {"d1d3", "g4h5", "d1d5", "a1b1", "a1c1", "f2f3", "e1f1"}) list_add(&list, move(t));
+  note_moves(&list, &board, height, move("d1d3"), thread);
+  const int expected[] = {32766, 4023, -27999, 4, 2, 300 - 24000, -24000};
+  for (int i = 0; i < list.size; i++) EXPECT_EQ(list.values[i], expected[i]) << text(list.moves[i]);
+}
+
+TEST_F(SortTest, QuiescenceStages) {
+  // Captures only: good tactical moves by MVV/LVA; losing captures and
+  // under-promotions are dropped.
+  EXPECT_EQ(texts(walk_qs(false)), (std::vector<std::string>{"g4h5", "h1h5", "b7b8q"}));
+
+  // With checks: then the quiet checks that do not lose material, castling
+  // included when it checks (O-O puts the rook on the king's file).
+  auto contains = [](const std::vector<std::string>& moves, const char* move) {
+    return std::find(moves.begin(), moves.end(), move) != moves.end();
+  };
+  load("5k2/8/8/8/8/8/8/4K2R w K - 0 1");
+  std::vector<std::string> checks = texts(walk_qs(true));
+  EXPECT_TRUE(contains(checks, "h1h8"));
+  EXPECT_TRUE(contains(checks, "e1g1"));
+  EXPECT_FALSE(contains(checks, "h1h2"));
+  EXPECT_TRUE(texts(walk_qs(false)).empty());
+  load("5k2/6b1/8/8/8/8/8/4K2R w K - 0 1");  // the bishop takes a rook on h8
+  checks = texts(walk_qs(true));
+  EXPECT_FALSE(contains(checks, "h1h8"));
+  EXPECT_TRUE(contains(checks, "e1g1"));
+
+  // In check: every legal evasion, captures first.
+  load(check_fen);
+  std::vector<move_t> evasions = walk_qs(true);
+  expect_all_legal_once(evasions);
+  ASSERT_FALSE(evasions.empty());
+  EXPECT_EQ(text(evasions[0]), "a5a1");
+}
+
+TEST(SortHistory, RewardShiftsKillersAndHalvesOnOverflow) {
+  init_tables();
+  board_t board;
+  board_from_fen(&board, start_fen);
+  sort_reset(1);
+  sort_reset(2);
+  move_t g1f3 = move_parse("g1f3", &board);
+  move_t e2e4 = move_parse("e2e4", &board);
+  move_t capture_like = move_make_flags(square_make(file_e, rank_2), square_make(file_e, rank_8), 0);
+
+  history_reward(g1f3, &board, 3, 7, 1);
+  history_reward(g1f3, &board, 2, 7, 1);  // the same move again: no duplicate
+  EXPECT_EQ(killer_table[1][7][0], g1f3);
+  EXPECT_EQ(killer_table[1][7][1], no_move);
+  history_reward(e2e4, &board, 1, 7, 1);
+  EXPECT_EQ(killer_table[1][7][0], e2e4);
+  EXPECT_EQ(killer_table[1][7][1], g1f3);
+  EXPECT_EQ(history_table[1][history_index(g1f3, &board)], 9 + 4);
+  history_reward(capture_like, &board, 5, 7, 1);  // destination occupied: ignored
+  EXPECT_EQ(killer_table[1][7][0], e2e4);
+
+  int index = history_index(g1f3, &board);
+  int other = history_index(e2e4, &board);
+  history_table[1][index] = 16300;
+  history_table[1][other] = 7;
+  history_table[2][other] = 7;
+  history_reward(g1f3, &board, 12, 9, 1);
+  EXPECT_EQ(history_table[1][index], 8222);
+  EXPECT_EQ(history_table[1][other], 4);
+  EXPECT_EQ(history_table[2][other], 7);  // other threads keep theirs
+
+  sort_reset(1);
+  EXPECT_EQ(killer_table[1][7][0], no_move);
+  EXPECT_EQ(history_table[1][index], 0);
+  EXPECT_EQ(hist_hit_table[1][index], 1);
+  EXPECT_EQ(hist_tot_table[1][index], 1);
+}
+
+TEST(SortHistory, HitAndTotalCountersHalveAtTheLimit) {
+  init_tables();
+  board_t board;
+  board_from_fen(&board, start_fen);
+  sort_reset(0);
+  move_t move = move_parse("b1c3", &board);
+  int index = history_index(move, &board);
+  EXPECT_EQ(history_ratio(move, &board, 0), 16384);
+
+  history_bad(move, &board, 0);
+  history_bad(move, &board, 0);
+  history_hit(move, &board, 0);
+  EXPECT_EQ(hist_hit_table[0][index], 2);
+  EXPECT_EQ(hist_tot_table[0][index], 4);
+  EXPECT_EQ(history_ratio(move, &board, 0), 8192);
+
+  hist_hit_table[0][index] = 5;
+  hist_tot_table[0][index] = 16383;
+  history_bad(move, &board, 0);
+  EXPECT_EQ(hist_tot_table[0][index], 8192);
+  EXPECT_EQ(hist_hit_table[0][index], 3);
+
+  hist_hit_table[0][index] = 100;
+  hist_tot_table[0][index] = 16383;
+  history_hit(move, &board, 0);
+  EXPECT_EQ(hist_hit_table[0][index], 51);
+  EXPECT_EQ(hist_tot_table[0][index], 8192);
+
+  // Not quiet: ignored.
+  move_t promotion = move_make_flags(square_make(file_b, rank_7), square_make(file_b, rank_8), promote_queen);
+  int promotion_index = history_index(promotion, &board);
+  int before = hist_tot_table[0][promotion_index];
+  history_bad(promotion, &board, 0);
+  history_hit(promotion, &board, 0);
+  EXPECT_EQ(hist_tot_table[0][promotion_index], before);
+}
