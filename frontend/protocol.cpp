@@ -19,6 +19,7 @@
 #include "frontend/option.h"
 #include "frontend/posix.h"
 #include "frontend/util.h"
+#include "knowledge/book.h"
 #include "knowledge/probe.h"
 #include "search/search.h"
 #include "search/trans.h"
@@ -55,6 +56,7 @@ void tables_init() {
   move_do_init();
   hash_init();
   trans_init(&transposition_table);
+  book_init();
 }
 
 [[noreturn]] void loop() {
@@ -74,6 +76,7 @@ void tables_init() {
 void init() {
   if (init_done) return;
   init_done = true;
+  book_parameter();
   trans_alloc(&transposition_table);
   pst_init();
   // The report lock is a plain mutex that needs no creation step.
@@ -112,7 +115,10 @@ static void command_stop_or_ponderhit(bool is_stop) {
 
 // After a "setoption", in this order: pawn_parameter, material_parameter,
 // book_parameter, pst_init, eval_parameter.
-static void reread_parameters() { pst_init(); }
+static void reread_parameters() {
+  book_parameter();
+  pst_init();
+}
 
 void loop_step() {
   char line[line_size];

@@ -16,7 +16,7 @@ inline std::string egbb_build_dir() {
 
 inline std::string egbb_built_library() { return egbb_build_dir() + egbb_library_name; }
 
-inline std::string gaviota_dir() { return std::string(VESK_SHARED_DIR) + "/data/gaviota/"; }
+inline std::string gaviota_dir() { return VESK_SHARED_DIR "/data/gaviota/"; }
 
 inline bool egbb_library_built() { return std::filesystem::exists(egbb_built_library()); }
 

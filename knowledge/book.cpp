@@ -1,0 +1,126 @@
+#include "knowledge/book.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "board/list.h"
+#include "board/move_gen.h"
+#include "frontend/option.h"
+#include "frontend/util.h"
+
+namespace {
+
+FILE* book_file = nullptr;
+int book_entries = 0;
+
+constexpr int entry_size = 16;
+
+// Bits 0-11 of a book move: origin and destination. Anything in bits 12-15
+// makes the entry unusable.
+constexpr int move_square_bits = 0xFFF;
+
+}  // namespace
+
+void book_init() {
+  book_file = nullptr;
+  book_entries = 0;
+}
+
+void book_parameter() {
+  if (book_file != nullptr) book_close();
+  if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
+}
+
+void book_open(const char* file_name) {
+  book_file = fopen(file_name, "rb");
+  if (book_file == nullptr) {
+    book_entries = 0;
+    return;
+  }
+  if (fseek(book_file, 0, SEEK_END) == -1) my_fatal("book_open(): fseek(): %s\n", strerror(errno));
+  long size = ftell(book_file);
+  if (size == -1) my_fatal("book_open(): ftell(): %s\n", strerror(errno));
+  // A partial entry at the end is never read.
+  book_entries = static_cast<int>(size / entry_size);
+}
+
+void book_close() {
+  if (fclose(book_file) == EOF) my_fatal("book_close(): fclose(): %s\n", strerror(errno));
+  book_file = nullptr;
+  book_entries = 0;
+}
+
+int book_size() { return book_entries; }
+
+uint64_t read_integer(FILE* file, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; i++) {
+    int byte = fgetc(file);
+    if (byte == EOF) {
+      if (feof(file)) my_fatal("read_integer(): fgetc(): EOF reached\n");
+      my_fatal("read_integer(): fgetc(): %s\n", strerror(errno));
+    }
+    value = (value << 8) | static_cast<uint64_t>(byte);
+  }
+  return value;
+}
+
+void read_entry(book_entry* entry, int index) {
+  if (fseek(book_file, static_cast<long>(index) * entry_size, SEEK_SET) == -1) {
+    my_fatal("read_entry(): fseek(): %s\n", strerror(errno));
+  }
+  entry->key = read_integer(book_file, 8);
+  entry->move = static_cast<uint16_t>(read_integer(book_file, 2));
+  entry->weight = static_cast<uint16_t>(read_integer(book_file, 2));
+  entry->reserved_a = static_cast<uint16_t>(read_integer(book_file, 2));
+  entry->reserved_b = static_cast<uint16_t>(read_integer(book_file, 2));
+}
+
+int find_pos(uint64_t key) {
+  // Lower bound: the first entry whose key is not below key.
+  int left = 0, right = book_entries - 1;
+  book_entry entry;
+  while (left < right) {
+    int mid = (left + right) / 2;
+    read_entry(&entry, mid);
+    if (key <= entry.key) {
+      right = mid;
+    } else {
+      left = mid + 1;
+    }
+  }
+  read_entry(&entry, left);
+  return entry.key == key ? left : book_entries;
+}
+
+move_t book_move(const board_t* board) {
+  if (book_file == nullptr || book_entries == 0) return no_move;
+
+  int index = find_pos(board->key);
+  if (index >= book_entries) return no_move;
+
+  // One pass of weighted reservoir sampling: after the scan every entry has
+  // been kept with probability weight / total; weight 0 is never kept.
+  int best = 0;
+  int total = 0;
+  book_entry entry;
+  for (; index < book_entries; index++) {
+    read_entry(&entry, index);
+    if (entry.key != board->key) break;
+    total += entry.weight;
+    if (my_random(total) < entry.weight) best = entry.move;
+  }
+  if (best == 0) return no_move;
+
+  // The book knows only origin and destination; the legal move with the same
+  // squares supplies the kind (castling as the king's two-square move, the
+  // first promotion in generation order).
+  board_t copy;
+  board_copy(&copy, board);
+  list_t legal;
+  gen_legal_moves(&legal, &copy);
+  for (int i = 0; i < legal.size; i++) {
+    if ((legal.moves[i] & move_square_bits) == best) return legal.moves[i];
+  }
+  return no_move;
+}
