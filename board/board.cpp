@@ -25,7 +25,7 @@ void board_init_list(board_t* board) {
       int square = sq64_to_square[sq64];
       int piece = board->squares[square];
       if (piece == empty) continue;
-      if (piece_kind12[piece] < 0) illegal_position();
+      if (static_cast<unsigned>(piece) > 255 || piece_kind12[piece] < 0) illegal_position();
       if (!piece_is_colour(piece, colour) || piece_is_pawn(piece)) continue;
       if (count >= 16) illegal_position();
       board->piece_list[colour][count] = square;

@@ -196,8 +196,11 @@ TEST_F(Fen, IllegalPositionsEndTheProgram) {
 
 TEST_F(Fen, InvalidPieceCodeIsIllegal) {
   board_from_fen(board.get(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-  board->squares[sq("d4")] = 3;
-  EXPECT_EXIT(board_init_list(board.get()), testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$");
+  for (int code : {3, edge, 99, -5, 1000}) {
+    board->squares[sq("d4")] = code;
+    EXPECT_EXIT(board_init_list(board.get()), testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$")
+        << code;
+  }
 }
 
 TEST_F(Fen, SideToMoveMayBeInCheck) {

@@ -59,7 +59,7 @@ class MoveDo : public testing::Test {
 
 // Every field that board_init_list derives, compared with a from-scratch
 // rebuild of a copy. The piece lists are compared as sets here: within one
-// type their order is the order of play, which ListOrderFollowsThePlay checks.
+// type their order is the order of play, which expected_lists below checks.
 void expect_matches_scratch(const board_t* board, board_t* scratch, const char* context) {
   board_copy(scratch, board);
   board_init_list(scratch);
