@@ -1,5 +1,7 @@
 #include "knowledge/book.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -32,9 +34,15 @@ void book_parameter() {
 }
 
 void book_open(const char* file_name) {
+  book_entries = 0;
   book_file = fopen(file_name, "rb");
-  if (book_file == nullptr) {
-    book_entries = 0;
+  if (book_file == nullptr) return;
+  // Here a directory opens like a file, then reports a meaningless size and
+  // fails every read; it is no more a book than a file that is not there.
+  struct stat status;
+  if (fstat(fileno(book_file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    fclose(book_file);
+    book_file = nullptr;
     return;
   }
   if (fseek(book_file, 0, SEEK_END) == -1) my_fatal("book_open(): fseek(): %s\n", strerror(errno));

@@ -4,6 +4,8 @@
 // the two options.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -271,6 +273,26 @@ TEST_F(BookFile, OptionsReopenTheBook) {
   option_set("OwnBook", "true");
   book_parameter();
   EXPECT_EQ(book_move(board), book_move_code("c2", "c4"));
+}
+
+TEST_F(BookFile, DirectoryIsNoBook) {
+  use_book(dir);
+  EXPECT_EQ(book_size(), 0);
+  EXPECT_EQ(book_move(board_at(start_fen)), no_move);
+}
+
+// A file that opens but cannot be sized (a pipe) is a fatal error, not an
+// empty book.
+TEST_F(BookFile, UnseekableBookIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int ends[2];
+        if (pipe(ends) != 0) exit(2);
+        book_open(("/proc/self/fd/" + std::to_string(ends[0])).c_str());
+        exit(3);
+      },
+      testing::ExitedWithCode(1), "^book_open\\(\\): fseek\\(\\): Illegal seek\n$");
 }
 
 TEST_F(BookFile, ReadPastEndIsFatal) {
