@@ -1,0 +1,102 @@
+#include "board/move_check.h"
+
+#include <gtest/gtest.h>
+
+#include "board/move_evasion.h"
+#include "board/vector.h"
+#include "move_fixtures.h"
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+texts quiet_check_texts(board_t* board) {
+  list_t list;
+  list.size = 0;
+  add_quiet_checks(&list, board);
+  return list_texts(&list);
+}
+
+TEST(MoveCheck, QuietChecksInOrder) {
+  struct Case { const char* name; const char* fen; texts expected; };
+  const Case cases[] = {
+      {"discovered by the knight", "8/8/8/6k1/8/8/3N4/2B1K3 w - - 0 1",
+       {"d2b1", "d2f1", "d2b3", "d2f3", "d2c4", "d2e4"}},
+      {"king off the diagonal: no candidate", "8/8/8/7k/8/8/3N4/2B1K3 w - - 0 1", {}},
+      {"rook moves, then castling", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", {"h1f1", "h1h8", "e1g1"}},
+      {"pawn pushes and double steps", "8/8/8/3k4/8/8/2P1P3/4K3 w - - 0 1", {"e2e4", "c2c4"}},
+      {"black pawn push", "4k3/8/8/8/8/8/1p6/K7 b - - 0 1", {}},
+  };
+  for (const Case& c : cases) {
+    auto board = board_of(c.fen);
+    EXPECT_EQ(quiet_check_texts(board.get()), c.expected) << c.name;
+  }
+}
+
+TEST(MoveCheck, PromotionAndCastlingChecksArePlayedOut) {
+  struct Case { const char* fen; const char* move; bool check; };
+  const Case cases[] = {
+      {"8/4P3/3k4/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
+      {"8/4P3/5k2/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
+      {"8/4P3/3k4/8/8/8/8/4K3 w - - 0 1", "e7e8q", false},
+      {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
+      {"6k1/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
+      {"4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1", "e5d6", false},
+      {"8/8/8/K1pP3k/8/8/8/8 w - c6 0 1", "d5c6", false},
+      {"8/8/k7/2pP4/8/8/8/4K3 w - c6 0 1", "d5c6", false},
+      {"8/2k5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true},  // the pawn checks from d6
+  };
+  for (const Case& c : cases) {
+    auto board = board_of(c.fen);
+    move_t move = move_parse(c.move, board.get());
+    EXPECT_EQ(move_is_check(move, board.get()), c.check) << c.fen << " " << c.move;
+  }
+}
+
+TEST(MoveCheck, MoveIsCheckMatchesPlayAndLook) {
+  for_random_positions(8, 80, [](board_t* board) {
+    list_t moves;
+    attack_info attack;
+    attack_set(&attack, board);
+    if (attack.size != 0) {
+      gen_evasions(&moves, board, &attack);
+    } else {
+      gen_moves(&moves, board);
+    }
+    for (int i = 0; i < moves.size; i++) {
+      ASSERT_EQ(move_is_check(moves.moves[i], board), oracle_gives_check(board, moves.moves[i]))
+          << move_text(moves.moves[i]);
+    }
+  });
+}
+
+// Out of check, in positions reached by play, the quiet-check generator
+// yields exactly the quiet moves (castling included) that give check, each
+// once, except one kind it leaves out by design: a king stepping next to the
+// other king (always illegal, though the oracle counts it as a check). Its
+// other blind spots need our side to be giving check already, which play
+// cannot reach.
+TEST(MoveCheck, QuietChecksAreExactlyTheCheckingQuietMoves) {
+  int found = 0;
+  for_random_positions(8, 80, [&found](board_t* board) {
+    if (own_king_attacked(board, board->side_to_move)) return;
+    list_t quiet, checks, expected;
+    quiet.size = checks.size = expected.size = 0;
+    gen_quiet(&quiet, board);
+    int enemy_king = king_square(board, colour_opp(board->side_to_move));
+    for (int i = 0; i < quiet.size; i++) {
+      move_t move = quiet.moves[i];
+      bool king_next_to_king = move_from(move) == king_square(board, board->side_to_move) &&
+                               square_distance(move_to(move), enemy_king) == 1;
+      if (!king_next_to_king) add_check(&expected, move, board);
+    }
+    add_quiet_checks(&checks, board);
+    std::vector<move_t> moves = sorted_moves(&checks);
+    ASSERT_TRUE(std::adjacent_find(moves.begin(), moves.end()) == moves.end());
+    ASSERT_EQ(moves, sorted_moves(&expected)) << board_picture(board);
+    found += checks.size;
+  });
+  EXPECT_GT(found, 1000);
+}
+
+}  // namespace

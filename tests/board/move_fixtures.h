@@ -1,0 +1,130 @@
+// Shared helpers of the move-machinery tests: boards from FEN, move texts,
+// brute-force oracles that play a move and look, and a stream of positions
+// reached by seeded random play from positions rich in castling, en passant,
+// promotions and pins.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "board/move_do.h"
+#include "board/move_gen.h"
+#include "board_tables.h"
+
+inline std::unique_ptr<board_t> board_of(const char* fen) {
+  init_board_tables();
+  auto board = std::make_unique<board_t>();
+  board_from_fen(board.get(), fen);
+  return board;
+}
+
+inline std::string move_text(move_t move) {
+  char text[6];
+  move_to_string(move, text, sizeof text);
+  return text;
+}
+
+// The board as eight lines of piece letters, rank 8 first, for failure messages.
+inline std::string board_picture(const board_t* board) {
+  std::string text;
+  for (int rank = rank_8; rank >= rank_1; rank--) {
+    for (int file = file_a; file <= file_h; file++) {
+      int piece = board->squares[square_make(file, rank)];
+      text += piece == empty ? '.' : static_cast<char>(piece_to_char(piece));
+    }
+    text += '\n';
+  }
+  text += board->side_to_move == white ? "white" : "black";
+  text += " to move, ep " + std::to_string(board->ep_target) + "\n";
+  return text;
+}
+
+inline std::vector<std::string> list_texts(const list_t* list) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list->size; i++) texts.push_back(move_text(list->moves[i]));
+  return texts;
+}
+
+inline std::vector<move_t> sorted_moves(const list_t* list) {
+  std::vector<move_t> moves(list->moves, list->moves + list->size);
+  std::sort(moves.begin(), moves.end());
+  return moves;
+}
+
+inline bool own_king_attacked(const board_t* board, int colour) {
+  return is_attacked(board, king_square(board, colour), colour_opp(colour));
+}
+
+// Play the move and look: is the mover's king safe afterwards? A king in
+// check may not castle.
+inline bool oracle_is_legal(board_t* board, move_t move) {
+  int me = board->side_to_move;
+  if (move_is_castle(move) && own_king_attacked(board, me)) return false;
+  undo_record undo;
+  move_do(board, move, &undo);
+  bool legal = !own_king_attacked(board, me);
+  move_undo(board, move, &undo);
+  return legal;
+}
+
+// Play the move and look: is the other king attacked afterwards?
+inline bool oracle_gives_check(board_t* board, move_t move) {
+  int me = board->side_to_move;
+  undo_record undo;
+  move_do(board, move, &undo);
+  bool check = own_king_attacked(board, colour_opp(me));
+  move_undo(board, move, &undo);
+  return check;
+}
+
+inline void oracle_legal_moves(list_t* legal, board_t* board) {
+  list_t all;
+  gen_moves(&all, board);
+  legal->size = 0;
+  for (int i = 0; i < all.size; i++) {
+    if (oracle_is_legal(board, all.moves[i])) list_add(legal, all.moves[i]);
+  }
+}
+
+inline const char* const random_play_starts[] = {
+    start_fen,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "4k3/1P4p1/8/2pP4/8/8/1p4P1/4K3 w - c6 0 1",
+};
+
+// Calls visit(board) on every position of seeded random games (legal moves
+// only) from each start; visit must leave the board as it found it.
+template <typename Visit>
+void for_random_positions(int games_per_start, int plies, Visit visit) {
+  init_board_tables();
+  std::mt19937 random(20261222);
+  auto board = std::make_unique<board_t>();
+  for (const char* fen : random_play_starts) {
+    for (int game = 0; game < games_per_start; game++) {
+      board_from_fen(board.get(), fen);
+      for (int ply = 0; ply < plies; ply++) {
+        visit(board.get());
+        if (testing::Test::HasFatalFailure()) return;
+        list_t legal;
+        gen_legal_moves(&legal, board.get());
+        if (legal.size == 0) break;
+        move_t move = legal.moves[random() % legal.size];
+        undo_record undo;
+        move_do(board.get(), move, &undo);
+      }
+    }
+  }
+}

@@ -1,0 +1,159 @@
+#include "board/move_gen.h"
+
+#include <gtest/gtest.h>
+
+#include "board/move_legal.h"
+#include "move_fixtures.h"
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+TEST(MoveGen, StartPositionOrder) {
+  auto board = board_of(start_fen);
+  list_t list;
+  gen_moves(&list, board.get());
+  const texts expected = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4",
+                          "d2d3", "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
+  EXPECT_EQ(list_texts(&list), expected);
+}
+
+TEST(MoveGen, GeneratorsInOrder) {
+  enum Generator { all_moves, captures, quiet_moves, castles, ep_captures, legal_moves };
+  struct Case { const char* name; const char* fen; Generator generator; texts expected; };
+  const Case cases[] = {
+      {"promotions, captures first", "r6k/1P6/8/8/8/8/8/K7 w - - 0 1", captures,
+       {"b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7b8q", "b7b8n", "b7b8r", "b7b8b"}},
+      {"promotions among all moves", "r6k/1P6/8/8/8/8/8/7K w - - 0 1", all_moves,
+       {"h1g1", "h1g2", "h1h2", "b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7b8q", "b7b8n", "b7b8r", "b7b8b"}},
+      {"no quiet pawn move on the seventh", "r6k/1P6/8/8/8/8/8/7K w - - 0 1", quiet_moves,
+       {"h1g1", "h1g2", "h1h2"}},
+      {"rook ray ends with the capture", "k7/r7/8/8/8/8/8/R6K w - - 0 1", all_moves,
+       {"h1g1", "h1g2", "h1h2", "a1b1", "a1c1", "a1d1", "a1e1", "a1f1", "a1g1", "a1a2", "a1a3", "a1a4", "a1a5",
+        "a1a6", "a1a7"}},
+      {"captures only", "k7/r7/8/8/8/8/8/R6K w - - 0 1", captures, {"a1a7"}},
+      {"black pawns", "k7/8/8/8/8/3K4/1p5p/6N1 b - - 0 1", all_moves,
+       {"a8a7", "a8b7", "a8b8", "b2b1q", "b2b1n", "b2b1r", "b2b1b", "h2g1q", "h2g1n", "h2g1r", "h2g1b", "h2h1q",
+        "h2h1n", "h2h1r", "h2h1b"}},
+      {"double steps", "4k3/8/8/8/8/4p3/P3P3/4K3 w - - 0 1", quiet_moves,
+       {"e1d1", "e1f1", "e1d2", "e1f2", "a2a3", "a2a4"}},
+      {"en passant, higher file first", "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1", ep_captures, {"e5d6", "c5d6"}},
+      {"castling, king side first", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", castles, {"e1g1", "e1c1"}},
+      {"castling, black", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", castles, {"e8g8", "e8c8"}},
+      {"f1 attacked: no king side", "4k3/8/8/8/8/8/6b1/R3K2R w KQ - 0 1", castles, {"e1c1"}},
+      {"b1 occupied: no queen side", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", castles, {"e1g1"}},
+      {"b1 attacked does not matter", "1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", castles, {"e1g1", "e1c1"}},
+      {"c1 attacked: generated", "2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", castles, {"e1g1", "e1c1"}},
+      {"rights missing", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", castles, {"e1g1"}},
+      {"g1 attacked: generated", "4k3/8/8/8/8/8/7b/4K2R w K - 0 1", castles, {"e1g1"}},
+      {"g1 attacked: not legal", "4k3/8/8/8/8/8/7b/4K2R w K - 0 1", legal_moves,
+       {"e1d1", "e1f1", "e1d2", "e1e2", "e1f2", "h1g1", "h1f1", "h1h2"}},
+  };
+  for (const Case& c : cases) {
+    auto board = board_of(c.fen);
+    list_t list;
+    list.size = 0;
+    switch (c.generator) {
+      case all_moves: gen_moves(&list, board.get()); break;
+      case captures: add_captures(&list, board.get()); break;
+      case quiet_moves: add_quiet_moves(&list, board.get()); break;
+      case castles: add_castle_moves(&list, board.get()); break;
+      case ep_captures: add_ep_captures(&list, board.get(), board->ep_target); break;
+      case legal_moves: gen_legal_moves(&list, board.get()); break;
+    }
+    EXPECT_EQ(list_texts(&list), c.expected) << c.name;
+  }
+}
+
+TEST(MoveGen, InCheckLegalMovesAreEvasionsWithoutCastling) {
+  // The king on e1 is checked by the rook on e8: castling would be pseudo-legal.
+  auto board = board_of("4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+  list_t list;
+  gen_legal_moves(&list, board.get());
+  const texts expected = {"e1d1", "e1f1", "e1d2", "e1f2"};
+  EXPECT_EQ(list_texts(&list), expected);
+}
+
+TEST(MoveGen, StagesTogetherGiveAllMoves) {
+  for_random_positions(6, 80, [](board_t* board) {
+    list_t all, staged;
+    gen_moves(&all, board);
+    staged.size = 0;
+    gen_tactical(&staged, board);
+    int tactical = staged.size;
+    for (int i = 0; i < tactical; i++) ASSERT_TRUE(move_is_tactical(staged.moves[i], board));
+    gen_quiet(&staged, board);
+    for (int i = tactical; i < staged.size; i++) ASSERT_FALSE(move_is_tactical(staged.moves[i], board));
+    ASSERT_EQ(sorted_moves(&staged), sorted_moves(&all));
+  });
+}
+
+TEST(MoveGen, LegalMovesMatchPlayAndLook) {
+  for_random_positions(6, 80, [](board_t* board) {
+    list_t legal, expected;
+    gen_legal_moves(&legal, board);
+    oracle_legal_moves(&expected, board);
+    if (own_king_attacked(board, board->side_to_move)) {
+      ASSERT_EQ(sorted_moves(&legal), sorted_moves(&expected));
+    } else {
+      // Out of check the legal list is the generated list filtered in order.
+      ASSERT_EQ(list_texts(&legal), list_texts(&expected));
+    }
+  });
+}
+
+TEST(MoveGen, PseudoIsLegalMatchesPlayAndLook) {
+  for_random_positions(6, 80, [](board_t* board) {
+    if (own_king_attacked(board, board->side_to_move)) return;
+    list_t all;
+    gen_moves(&all, board);
+    for (int i = 0; i < all.size; i++) {
+      ASSERT_EQ(pseudo_is_legal(all.moves[i], board), oracle_is_legal(board, all.moves[i]))
+          << move_text(all.moves[i]);
+    }
+  });
+}
+
+TEST(MoveGen, PseudoIsLegalOnPins) {
+  struct Case { const char* move; bool legal; };
+  const Case cases[] = {{"e2e5", true}, {"e2e8", true}, {"e2e3", true}, {"e2d2", false}, {"e2a2", false}};
+  auto board = board_of("4r1k1/8/8/8/8/8/4R3/4K3 w - - 0 1");
+  for (const Case& c : cases) {
+    move_t move = move_parse(c.move, board.get());
+    EXPECT_EQ(pseudo_is_legal(move, board.get()), c.legal) << c.move;
+  }
+  // En passant that would bare the king along the rank.
+  auto ep = board_of("8/8/8/K1pP3r/8/8/8/7k w - c6 0 1");
+  EXPECT_FALSE(pseudo_is_legal(move_parse("d5c6", ep.get()), ep.get()));
+}
+
+TEST(MoveGen, PlayableMatchesGeneratedMoves) {
+  std::mt19937 random(7);
+  for_random_positions(1, 40, [&random](board_t* board) {
+    list_t all;
+    gen_moves(&all, board);
+    // Every normal-kind code, with and without stray promotion bits, and a
+    // sample of the special kinds.
+    for (int code = 0; code < 0x4000; code++) {
+      ASSERT_EQ(move_is_playable(static_cast<move_t>(code), board), list_contain(&all, static_cast<move_t>(code)))
+          << std::hex << code;
+    }
+    for (int i = 0; i < 300; i++) {
+      move_t code = static_cast<move_t>(0x4000 + random() % 0xC000);
+      ASSERT_EQ(move_is_playable(code, board), list_contain(&all, code)) << std::hex << code;
+    }
+    for (int i = 0; i < all.size; i++) ASSERT_TRUE(move_is_playable(all.moves[i], board));
+  });
+}
+
+TEST(MoveGen, PlayableRejectsStaleCodes) {
+  auto board = board_of("4k3/P7/8/8/8/8/8/2B1K3 w - - 0 1");
+  EXPECT_FALSE(move_is_playable(move_parse("a7a8", board.get()), board.get()));  // no promotion bits
+  EXPECT_TRUE(move_is_playable(move_parse("a7a8q", board.get()), board.get()));
+  EXPECT_FALSE(move_is_playable(move_parse("c1d3", board.get()), board.get()));  // a knight's move, a bishop there
+  EXPECT_TRUE(move_is_playable(move_parse("c1h6", board.get()), board.get()));
+  EXPECT_FALSE(move_is_playable(no_move, board.get()));
+  EXPECT_FALSE(move_is_playable(null_move, board.get()));
+}
+
+}  // namespace
