@@ -137,7 +137,7 @@ TEST(Attack, IsPinned) {
       {"4b2k/8/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},
       {"7k/8/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},   // edge behind
       {"4r2k/8/8/4N3/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},  // two men
-      {"4R2k/8/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},  // own rook
+      {"4R3/7k/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},  // own rook
       {"7k/8/8/8/q7/8/2N5/3K4 w - - 0 1", square_make(file_c, rank_2), white, true},
       {"7k/8/8/8/r7/8/2N5/3K4 w - - 0 1", square_make(file_c, rank_2), white, false},
       {"k7/8/8/3n4/8/8/8/3QK3 b - - 0 1", square_make(file_d, rank_5), black, false},

@@ -25,7 +25,7 @@ TEST(MoveCheck, QuietChecksInOrder) {
       {"king off the diagonal: no candidate", "8/8/8/7k/8/8/3N4/2B1K3 w - - 0 1", {}},
       {"rook moves, then castling", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", {"h1f1", "h1h8", "e1g1"}},
       {"pawn pushes and double steps", "8/8/8/3k4/8/8/2P1P3/4K3 w - - 0 1", {"e2e4", "c2c4"}},
-      {"black pawn push", "4k3/8/8/8/8/8/1p6/K7 b - - 0 1", {}},
+      {"black double steps", "4k3/2p1p3/8/8/3K4/8/8/8 b - - 0 1", {"e7e5", "c7c5"}},
   };
   for (const Case& c : cases) {
     auto board = board_of(c.fen);

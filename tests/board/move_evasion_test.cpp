@@ -87,7 +87,7 @@ TEST(Evasion, MateIsNotStalemate) {
       {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", true},
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},  // stalemate
       {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", true},  // smothered
-      {"6rk/5N1p/8/8/8/8/8/6K1 b - - 0 1", false},  // g7 free
+      {"6rk/5N2/8/8/8/8/8/K7 b - - 0 1", false},  // h7 free
       {start_fen, false},
   };
   for (const Case& c : cases) {
