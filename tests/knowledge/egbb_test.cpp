@@ -214,7 +214,7 @@ TEST_F(EgbbLibrary, ReloadFollowsTheNewDirectory) {
 
 // Every search thread probes at once; each must get the answers a lone
 // caller gets.
-TEST_F(EgbbLibrary, ConcurrentProbesAgree) {
+TEST_F(EgbbLibrary, ThreadsProbingAtOnceAgree) {
   const char* positions[] = {
       "8/8/8/8/8/8/k6P/7K w",     "4k3/8/8/8/8/8/8/4K2R w", "8/8/3k4/8/8/2N5/2B5/4K3 b",
       "8/3q4/8/8/3k4/8/8/R3K3 w", "8/8/2k5/8/4q3/8/1R6/5K2 b", "7k/8/8/8/8/8/7P/7K w",
