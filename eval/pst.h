@@ -1,6 +1,8 @@
 // Piece-square tables: an opening and an endgame value for each of the
 // twelve piece kinds on each of the 64 squares, White's point of view (Black's
-// entries are negative), computed by rule from small shape tables and weights.
+// entries are negative), computed by rule from small shape tables and three
+// weights read from the options "Pawn Structure", "Piece Square Activity" and
+// "King Safety".
 #pragma once
 
 #include <cstdint>
@@ -9,5 +11,10 @@ constexpr int stage_opening = 0, stage_endgame = 1;
 
 extern int16_t pst_table[12][64][2];
 
-void pst_init();
+// Weights in 1/256 units, set by pst_parameter.
+extern int pst_pawn_weight;
+extern int pst_piece_weight;
+extern int pst_king_weight;
+
 void pst_parameter();
+void pst_init();  // pst_parameter, then rebuilds every table

@@ -15,6 +15,12 @@ constexpr int value_mate = 30000;
 constexpr int value_inf = value_mate;
 constexpr int value_eval_inf = value_mate - 256;  // 29744: largest static score
 
+// Percentage options of the evaluation become weights in 1/256 units
+// (100 % = 256); a term scaled by a weight truncates toward zero, so a term
+// and its colour mirror stay exact opposites.
+constexpr int weight_from_percent(int percent) { return (percent * 256 + 50) / 100; }
+constexpr int weight_apply(int term, int weight) { return term * weight / 256; }
+
 extern int piece_value[256];
 
 void value_init();

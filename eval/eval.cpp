@@ -1,0 +1,537 @@
+#include "eval/eval.h"
+
+#include <algorithm>
+
+#include "board/attack.h"
+#include "board/move.h"
+#include "board/piece.h"
+#include "board/see.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/pst.h"
+#include "eval/recog.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+
+int piece_activity_weight;
+int king_safety_weight;
+int passed_pawn_weight;
+bool lazy_eval_enabled;
+int lazy_eval_margin;
+bool castle_pattern_enabled;
+
+int mobility_target[2][256];
+int king_attack_weight[256];
+
+namespace {
+
+// Knight outposts for White by 64-square index, rank 1 first (a1 .. h1 on the
+// first line); Black reads the square mirrored across the middle (XOR 56).
+constexpr int knight_outpost_white[64] = {
+    0, 0, 0, 0,  0,  0, 0, 0,  // rank 1
+    0, 0, 0, 0,  0,  0, 0, 0,  // rank 2
+    0, 0, 0, 0,  0,  0, 0, 0,  // rank 3
+    0, 2, 5, 10, 10, 5, 2, 0,  // rank 4
+    0, 2, 5, 10, 10, 5, 2, 0,  // rank 5
+    0, 0, 4, 5,  5,  4, 0, 0,  // rank 6
+    0, 0, 0, 0,  0,  0, 0, 0,  // rank 7
+    0, 0, 0, 0,  0,  0, 0, 0,  // rank 8
+};
+
+// Bonus per unit of weight by the number of pieces in the enemy half.
+constexpr int enemy_half_bonus[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+
+// Share (1/256) of the attackers' weight that counts, by number of attackers.
+constexpr int king_attack_scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+
+constexpr int move_right_opening = 20, move_right_endgame = 10;
+
+// Square colour: 0 or 1, the same for squares of one colour.
+inline int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
+
+// ---------------------------------------------------------------------------
+// Fixed patterns.
+
+// Trapped bishops, blocked centre pawns, rooks shut in by their own king.
+void pattern_terms(const board_t* board, int* opening, int* endgame) {
+  const int* squares = board->squares;
+  auto at = [squares](int file, int rank) { return squares[square_make(file, rank)]; };
+
+  // A bishop that took a rook-side pawn is shut in by one pawn step.
+  if ((at(file_a, rank_7) == white_bishop && at(file_b, rank_6) == black_pawn) || (at(file_b, rank_8) == white_bishop && at(file_c, rank_7) == black_pawn)) {
+    *opening -= 100, *endgame -= 100;
+  }
+  if ((at(file_h, rank_7) == white_bishop && at(file_g, rank_6) == black_pawn) || (at(file_g, rank_8) == white_bishop && at(file_f, rank_7) == black_pawn)) {
+    *opening -= 100, *endgame -= 100;
+  }
+  if ((at(file_a, rank_2) == black_bishop && at(file_b, rank_3) == white_pawn) || (at(file_b, rank_1) == black_bishop && at(file_c, rank_2) == white_pawn)) {
+    *opening += 100, *endgame += 100;
+  }
+  if ((at(file_h, rank_2) == black_bishop && at(file_g, rank_3) == white_pawn) || (at(file_g, rank_1) == black_bishop && at(file_f, rank_2) == white_pawn)) {
+    *opening += 100, *endgame += 100;
+  }
+  if (at(file_a, rank_6) == white_bishop && at(file_b, rank_5) == black_pawn) *opening -= 50, *endgame -= 50;
+  if (at(file_h, rank_6) == white_bishop && at(file_g, rank_5) == black_pawn) *opening -= 50, *endgame -= 50;
+  if (at(file_a, rank_3) == black_bishop && at(file_b, rank_4) == white_pawn) *opening += 50, *endgame += 50;
+  if (at(file_h, rank_3) == black_bishop && at(file_g, rank_4) == white_pawn) *opening += 50, *endgame += 50;
+
+  // A centre pawn on its home square, blocked, with the bishop behind it.
+  if (at(file_d, rank_2) == white_pawn && at(file_d, rank_3) != empty && at(file_c, rank_1) == white_bishop) *opening -= 50;
+  if (at(file_e, rank_2) == white_pawn && at(file_e, rank_3) != empty && at(file_f, rank_1) == white_bishop) *opening -= 50;
+  if (at(file_d, rank_7) == black_pawn && at(file_d, rank_6) != empty && at(file_c, rank_8) == black_bishop) *opening += 50;
+  if (at(file_e, rank_7) == black_pawn && at(file_e, rank_6) != empty && at(file_f, rank_8) == black_bishop) *opening += 50;
+
+  // The king walked towards the corner without castling and traps its rook.
+  if ((at(file_b, rank_1) == white_king || at(file_c, rank_1) == white_king) &&
+      (at(file_a, rank_1) == white_rook || at(file_a, rank_2) == white_rook || at(file_b, rank_1) == white_rook)) {
+    *opening -= 50;
+  }
+  if ((at(file_f, rank_1) == white_king || at(file_g, rank_1) == white_king) &&
+      (at(file_h, rank_1) == white_rook || at(file_h, rank_2) == white_rook || at(file_g, rank_1) == white_rook)) {
+    *opening -= 50;
+  }
+  if ((at(file_b, rank_8) == black_king || at(file_c, rank_8) == black_king) &&
+      (at(file_a, rank_8) == black_rook || at(file_a, rank_7) == black_rook || at(file_b, rank_8) == black_rook)) {
+    *opening += 50;
+  }
+  if ((at(file_f, rank_8) == black_king || at(file_g, rank_8) == black_king) &&
+      (at(file_h, rank_8) == black_rook || at(file_h, rank_7) == black_rook || at(file_g, rank_8) == black_rook)) {
+    *opening += 50;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Piece activity.
+
+// Squares along one ray up to the first obstacle, which counts when it is an enemy man.
+inline int ray_mobility(const board_t* board, int me, int from, int step) {
+  int count = 0;
+  int to = from + step;
+  for (; board->squares[to] == empty; to += step) count++;
+  return count + mobility_target[me][board->squares[to]];
+}
+
+void piece_terms(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
+                 int me, int* opening, int* endgame) {
+  const int opp = colour_opp(me);
+  const int* squares = board->squares;
+  const int* target = mobility_target[me];
+  const int enemy_king = king_square(board, opp);
+  const int forward = pawn_step[me];
+  const int own_pawn = pawn_of_colour[me];
+  const bool enemy_king_danger = (mat_info->side_flags[opp] & side_flag_king_danger) != 0;
+  const bool seventh_target = (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 ||
+                              square_rank_for(enemy_king, me) == rank_8;
+  int op = 0, eg = 0;
+  int advanced = 0, advanced_weight = 0;
+
+  for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
+    const int sq = *p;
+    const int piece = squares[sq];
+    const int rank = square_rank_for(sq, me);
+    const bool enemy_half = rank >= rank_5;
+
+    switch (piece_type6[piece]) {
+      case type_knight: {
+        int m = -4;
+        for (const int* step = knight_steps; *step != 0; step++) m += target[squares[sq + *step]];
+        op += 4 * m;
+        eg += 4 * m;
+        // Each pawn guarding the knight from behind makes the outpost count.
+        const int outpost = knight_outpost_white[me == white ? square_to_sq64[sq] : square_to_sq64[sq] ^ 56];
+        if (squares[sq - forward - 1] == own_pawn) op += outpost;
+        if (squares[sq - forward + 1] == own_pawn) op += outpost;
+        if (enemy_half) advanced++, advanced_weight += 1;
+        break;
+      }
+      case type_bishop: {
+        int m = -6;
+        for (const int* step = bishop_steps; *step != 0; step++) m += ray_mobility(board, me, sq, *step);
+        op += 5 * m;
+        eg += 5 * m;
+        if (enemy_half) advanced++, advanced_weight += 1;
+        break;
+      }
+      case type_rook: {
+        int m = -7;
+        for (const int* step = rook_steps; *step != 0; step++) m += ray_mobility(board, me, sq, *step);
+        op += 2 * m;
+        eg += 4 * m;
+        const int file = square_file(sq);
+        if (board->pawn_ranks[me][file] != 0) {
+          op -= 10;
+          eg -= 10;
+        } else {
+          if (board->pawn_ranks[opp][file] == 0) {
+            op += 10;
+            eg += 10;
+          }
+          if (enemy_king_danger) {
+            const int file_gap = std::abs(file - square_file(enemy_king));
+            if (file_gap == 0) {
+              op += 20;
+            } else if (file_gap == 1) {
+              op += 10;
+            }
+          }
+        }
+        if (rank == rank_7 && seventh_target) {
+          op += 20;
+          eg += 40;
+        }
+        if (enemy_half) advanced++, advanced_weight += 2;
+        break;
+      }
+      case type_queen: {
+        const int closeness = 10 - (std::abs(square_file(sq) - square_file(enemy_king)) +
+                                    std::abs(square_rank(sq) - square_rank(enemy_king)));
+        op += closeness;
+        eg += closeness;
+        if (rank == rank_7 && seventh_target) {
+          op += 10;
+          eg += 20;
+        }
+        if (enemy_half) advanced++, advanced_weight += 4;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  op += advanced_weight * enemy_half_bonus[std::min(advanced, 15)];
+  *opening += op;
+  *endgame += eg;
+}
+
+// ---------------------------------------------------------------------------
+// King safety.
+
+// Squares of White's king-side shelter seen by `me` on one wing: Black's are
+// mirrored across the middle (ranks reversed), the queen side's across the
+// d/e line (files reversed).
+struct shelter_view_t {
+  const board_t* board;
+  int flip;
+  int man(int file, int rank) const { return board->squares[square_make(file, rank) ^ flip]; }
+};
+
+// The king on g1 (b1 for the queen side) behind an intact or well-defended
+// pawn front, so the shelter needs no scoring.
+bool castle_sheltered(const board_t* board, int me, int flip) {
+  const shelter_view_t v{board, flip};
+  const int pawn = pawn_of_colour[me];
+  const int knight = knight_flag | colour_flag(me);
+  const int bishop = bishop_flag | colour_flag(me);
+  const int rook = rook_flag | colour_flag(me);
+  if (v.man(file_g, rank_1) != (king_flag | colour_flag(me))) return false;
+
+  const bool f2 = v.man(file_f, rank_2) == pawn, g2 = v.man(file_g, rank_2) == pawn;
+  const bool h2 = v.man(file_h, rank_2) == pawn, h3 = v.man(file_h, rank_3) == pawn;
+  const bool knight_guard =
+      v.man(file_e, rank_3) == knight || v.man(file_f, rank_3) == knight || v.man(file_g, rank_3) == knight;
+
+  if (f2 && g2 && h3 &&
+      (knight_guard || v.man(file_g, rank_4) == knight ||
+       (v.man(file_e, rank_1) == rook && v.man(file_e, rank_4) == pawn))) {
+    return true;
+  }
+  if (f2 && v.man(file_g, rank_3) == pawn && (h2 || h3 || v.man(file_h, rank_4) == pawn) &&
+      v.man(file_g, rank_2) == bishop) {
+    return true;
+  }
+  if (f2 && g2 && h2 && knight_guard) return true;
+  if (v.man(file_f, rank_4) == pawn && g2 && h2 && v.man(file_f, rank_1) == rook) return true;
+  return false;
+}
+
+// Penalty for missing or advanced own pawns in front of a king on file x at
+// relative rank r (larger = worse).
+int shelter(const board_t* board, int me, int x, int r) {
+  auto d = [&](int y) { return rank_8 - mask_first_rank[board->pawn_ranks[me][y] & rank_bits_from[r]]; };
+  int value = 72 - 2 * d(x) * d(x);
+  if (x > file_a) value += 36 - d(x - 1) * d(x - 1);
+  if (x < file_h) value += 36 - d(x + 1) * d(x + 1);
+  return value == 0 ? 11 : value;
+}
+
+// Penalty for enemy pawns advancing on file x and its neighbours.
+int storm(const board_t* board, int me, int x) {
+  const int opp = colour_opp(me);
+  auto one = [&](int y) {
+    switch (mask_last_rank[board->pawn_ranks[opp][y]]) {
+      case rank_4: return 10;
+      case rank_5: return 20;
+      case rank_6: return 30;
+      default: return 0;
+    }
+  };
+  int value = one(x);
+  if (x > file_a) value += one(x - 1);
+  if (x < file_h) value += one(x + 1);
+  return value;
+}
+
+int king_penalty(const board_t* board, int me) {
+  const int king = king_square(board, me);
+  const int file = square_file(king);
+  const int king_storm = storm(board, me, file);
+  const int rank_flip = me == white ? 0 : 0xF0;
+
+  bool sheltered = false;
+  if (castle_pattern_enabled) {
+    sheltered = castle_sheltered(board, me, rank_flip) || castle_sheltered(board, me, rank_flip ^ 0x0F);
+  }
+
+  int penalty = 0;
+  if (!sheltered) {
+    const int p1 = shelter(board, me, file, square_rank_for(king, me)) + king_storm;
+    int p2 = p1;
+    // A king that may still castle is judged by its best future shelter too.
+    if ((board->castle_rights & (castle_white_king << (2 * me))) != 0) {
+      p2 = std::min(p2, shelter(board, me, file_g, rank_1) + storm(board, me, file_g));
+    }
+    if ((board->castle_rights & (castle_white_queen << (2 * me))) != 0) {
+      p2 = std::min(p2, shelter(board, me, file_b, rank_1) + storm(board, me, file_b));
+    }
+    penalty = (p1 + p2) / 2;
+  }
+  penalty += king_storm;
+
+  // Enemy pieces that can reach the squares around the king.
+  const int opp = colour_opp(me);
+  int attackers = 0, weight = 0;
+  for (const int* p = &board->piece_list[opp][1]; *p != 0; p++) {
+    const int from = *p;
+    const int piece = board->squares[from];
+    const int kind = approach_kind[piece];
+    if (kind < 0) continue;
+    bool reaches = false;
+    for (const int* d = approach_list[kind][king - from + delta_offset]; *d != 0 && !reaches; d++) {
+      if (piece_is_knight(piece)) {
+        reaches = board->squares[from + *d] != edge;
+        continue;
+      }
+      const int step = delta_line_step[*d + delta_offset];
+      for (int to = from + step; board->squares[to] != edge; to += step) {
+        if (square_distance(king, to) <= 2) {
+          reaches = true;
+          break;
+        }
+        if (board->squares[to] != empty) break;
+      }
+    }
+    if (reaches) {
+      attackers++;
+      weight += king_attack_weight[piece];
+    }
+  }
+  penalty += (20 * weight * king_attack_scale[std::min(attackers, 15)]) / 256;
+  return penalty;
+}
+
+// ---------------------------------------------------------------------------
+// Passed pawns.
+
+void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, int* opening, int* endgame) {
+  const int opp = colour_opp(me);
+  const int forward = pawn_step[me];
+  const int own_king = king_square(board, me);
+  const int enemy_king = king_square(board, opp);
+  const bool enemy_bare = board->piece_count[opp] == 1;
+
+  for (int bits = pawn_info->passed_files[me]; bits != 0; bits &= bits - 1) {
+    const int file = file_a + __builtin_ctz(bits);
+    const int r = mask_last_rank[board->pawn_ranks[me][file]];  // the most advanced pawn
+    const int sq = square_make(file, me == white ? r : r ^ 15);
+    const int bonus = pawn_rank_bonus[r];
+    const int front = sq + forward;
+    const int prom = square_make(file, me == white ? rank_8 : rank_1);
+
+    *opening += 10 + (60 * bonus + 128) / 256;
+
+    bool unstoppable = false;
+    if (enemy_bare) {
+      bool path_free = true;
+      for (int s = front;; s += forward) {
+        if ((board->squares[s] & colour_flag(me)) != 0) path_free = false;
+        if (s == prom) break;
+      }
+      int race = square_distance(prom, r == rank_2 ? front : sq);
+      if (board->side_to_move == opp) race++;
+      if (path_free && race < square_distance(enemy_king, prom)) unstoppable = true;
+      // The own king escorts the pawn home, unless it blocks a rook pawn.
+      if (square_distance(own_king, prom) <= 1 && square_distance(own_king, sq) <= 1 &&
+          !(square_file(own_king) == file && (file == file_a || file == file_h))) {
+        unstoppable = true;
+      }
+    }
+
+    int base;
+    if (unstoppable) {
+      base = 920;
+    } else if (board->squares[front] == empty && see_move(move_make(sq, front), board) >= 0) {
+      base = 180;
+    } else {
+      base = 120;
+    }
+    const int v = base - 5 * square_distance(front, own_king) + 20 * square_distance(front, enemy_king);
+    *endgame += 20;
+    if (v > 0) *endgame += (bonus * v + 128) / 256;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+inline int blend(int opening, int endgame, int phase) { return (endgame * phase + opening * (256 - phase)) / 256; }
+
+// The evaluation proper; the report mode records every term on the way and
+// never takes the lazy exit. The search's instance has no report code at all.
+template <bool report>
+int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* breakdown) {
+  material_entry_t mat_info;
+  pawn_entry_t pawn_info;
+
+  material_get_info(&mat_info, board, thread);
+  int o = mat_info.opening + board->pst_opening;
+  int e = mat_info.endgame + board->pst_endgame;
+  if constexpr (report) {
+    breakdown->material[0] = mat_info.opening, breakdown->material[1] = mat_info.endgame;
+    breakdown->pst[0] = board->pst_opening, breakdown->pst[1] = board->pst_endgame;
+    breakdown->phase = mat_info.phase;
+  }
+
+  pawn_get_info(&pawn_info, board, thread);
+  o += pawn_info.opening;
+  e += pawn_info.endgame;
+  if constexpr (report) breakdown->pawns[0] = pawn_info.opening, breakdown->pawns[1] = pawn_info.endgame;
+
+  int mul[2] = {mat_info.mul[white], mat_info.mul[black]};
+  eval_draw(board, &mat_info, &pawn_info, mul);
+  mul[white] = std::min(mul[white], static_cast<int>(mat_info.mul[white]));
+  mul[black] = std::min(mul[black], static_cast<int>(mat_info.mul[black]));
+  if constexpr (report) breakdown->mul[white] = mul[white], breakdown->mul[black] = mul[black];
+  if (mul[white] == 0 && mul[black] == 0) {
+    if constexpr (report) breakdown->drawn = true;
+    return value_draw;
+  }
+
+  const int sign = board->side_to_move == white ? 1 : -1;
+  o += sign * move_right_opening;
+  e += sign * move_right_endgame;
+  if constexpr (report) breakdown->move_right[0] = sign * move_right_opening, breakdown->move_right[1] = sign * move_right_endgame;
+
+  int o0 = o, e0 = e;
+  eval_pattern(board, &o, &e);
+  if constexpr (report) breakdown->patterns[0] = o - o0, breakdown->patterns[1] = e - e0;
+
+  const int phase = mat_info.phase;
+  if constexpr (!report) {
+    if (lazy_eval_enabled && board->piece_count[white] > 3 && board->piece_count[black] > 3) {
+      const int lazy = sign * blend(o, e, phase);
+      if (lazy - lazy_eval_margin >= beta || lazy + lazy_eval_margin <= alpha) return lazy;
+    }
+  } else {
+    (void)alpha, (void)beta;
+  }
+
+  o0 = o, e0 = e;
+  eval_piece(board, &mat_info, &pawn_info, &o, &e);
+  if constexpr (report) breakdown->pieces[0] = o - o0, breakdown->pieces[1] = e - e0;
+  o0 = o, e0 = e;
+  eval_king(board, &mat_info, &o, &e);
+  if constexpr (report) breakdown->king[0] = o - o0, breakdown->king[1] = e - e0;
+  o0 = o, e0 = e;
+  eval_passer(board, &pawn_info, &o, &e);
+  if constexpr (report) breakdown->passers[0] = o - o0, breakdown->passers[1] = e - e0;
+
+  int s = blend(o, e, phase);
+  if constexpr (report) breakdown->blended = s;
+
+  // Opposite-coloured bishops draw more often than the material suggests.
+  if ((mat_info.flags & mat_flag_bishops) != 0 &&
+      square_colour(board->piece_list[white][1]) != square_colour(board->piece_list[black][1])) {
+    if (mul[white] == 16) mul[white] = 8;
+    if (mul[black] == 16) mul[black] = 8;
+  }
+  if constexpr (report) breakdown->mul[white] = mul[white], breakdown->mul[black] = mul[black];
+
+  if (s > 0) {
+    s = s * mul[white] / 16;
+  } else if (s < 0) {
+    s = s * mul[black] / 16;
+  }
+  s = std::clamp(s, -value_eval_inf, value_eval_inf);
+  return sign * s;
+}
+
+}  // namespace
+
+void eval_parameter() {
+  piece_activity_weight = weight_from_percent(option_get_int("Piece Activity"));
+  king_safety_weight = weight_from_percent(option_get_int("King Safety"));
+  passed_pawn_weight = weight_from_percent(option_get_int("Passed Pawns"));
+  lazy_eval_enabled = option_get_bool("Vesk Lazy Eval");
+  lazy_eval_margin = option_get_int("Vesk Lazy Eval Margin");
+  castle_pattern_enabled = option_get_bool("Vesk King Safety");
+}
+
+void eval_init() {
+  eval_parameter();
+
+  for (int colour = white; colour <= black; colour++) {
+    for (int piece = 0; piece < 256; piece++) mobility_target[colour][piece] = 0;
+    mobility_target[colour][empty] = 1;
+    const int enemy = colour_flag(colour_opp(colour));
+    for (int kind = 0; kind < kind_count_12; kind++) {
+      const int piece = piece_from_char_table[kind];
+      if ((piece & enemy) != 0) mobility_target[colour][piece] = 1;
+    }
+  }
+
+  for (int piece = 0; piece < 256; piece++) king_attack_weight[piece] = 0;
+  for (int colour = white; colour <= black; colour++) {
+    const int flag = colour_flag(colour);
+    king_attack_weight[knight_flag | flag] = 1;
+    king_attack_weight[bishop_flag | flag] = 1;
+    king_attack_weight[rook_flag | flag] = 2;
+    king_attack_weight[queen_flag | flag] = 4;
+  }
+}
+
+int eval(const board_t* board, int alpha, int beta, int thread) {
+  return eval_body<false>(board, alpha, beta, thread, nullptr);
+}
+
+int eval_breakdown(const board_t* board, int thread, eval_breakdown_t* breakdown) {
+  *breakdown = {};
+  breakdown->score = eval_body<true>(board, -value_inf, value_inf, thread, breakdown);
+  return breakdown->score;
+}
+
+void eval_pattern(const board_t* board, int* opening, int* endgame) { pattern_terms(board, opening, endgame); }
+
+void eval_piece(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
+                int* opening, int* endgame) {
+  int op[2] = {0, 0}, eg[2] = {0, 0};
+  piece_terms(board, mat_info, pawn_info, white, &op[white], &eg[white]);
+  piece_terms(board, mat_info, pawn_info, black, &op[black], &eg[black]);
+  *opening += weight_apply(op[white] - op[black], piece_activity_weight);
+  *endgame += weight_apply(eg[white] - eg[black], piece_activity_weight);
+}
+
+void eval_king(const board_t* board, const material_entry_t* mat_info, int* opening, int* /*endgame*/) {
+  int op[2] = {0, 0};
+  for (int me = white; me <= black; me++) {
+    if ((mat_info->side_flags[me] & side_flag_king_danger) != 0) op[me] -= king_penalty(board, me);
+  }
+  *opening += weight_apply(op[white] - op[black], king_safety_weight);
+}
+
+void eval_passer(const board_t* board, const pawn_entry_t* pawn_info, int* opening, int* endgame) {
+  int op[2] = {0, 0}, eg[2] = {0, 0};
+  passer_terms(board, pawn_info, white, &op[white], &eg[white]);
+  passer_terms(board, pawn_info, black, &op[black], &eg[black]);
+  *opening += weight_apply(op[white] - op[black], passed_pawn_weight);
+  *endgame += weight_apply(eg[white] - eg[black], passed_pawn_weight);
+}

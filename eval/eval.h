@@ -1,0 +1,59 @@
+// Positional evaluation: the static score of a position in centipawns for
+// the side to move. Every term is an (opening, endgame) pair, White minus
+// Black: material (material table), piece-square sums (kept in the board),
+// pawn structure (pawn table), the move right, fixed patterns, piece
+// activity, king safety and passed pawns. The pair is blended by the game
+// phase, scaled by each side's winning chances (material table and draw
+// knowledge) and clamped to +-value_eval_inf. A lazy exit skips the costly
+// terms when the score is far outside the caller's window.
+#pragma once
+
+#include "board/board.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+
+// Parameters read from the options by eval_parameter.
+extern int piece_activity_weight;  // "Piece Activity", 1/256 units
+extern int king_safety_weight;     // "King Safety"
+extern int passed_pawn_weight;     // "Passed Pawns"
+extern bool lazy_eval_enabled;     // "Vesk Lazy Eval"
+extern int lazy_eval_margin;       // "Vesk Lazy Eval Margin", centipawns
+extern bool castle_pattern_enabled;  // "Vesk King Safety"
+
+// Built by eval_init: 1 where a piece of the colour may move to (an empty
+// square or an enemy man), 0 for its own men and the edge.
+extern int mobility_target[2][256];
+extern int king_attack_weight[256];
+
+// Each term, White minus Black, at full window and without the lazy exit.
+// Filled only for the report mode; the search never asks for it.
+struct eval_breakdown_t {
+  int material[2];  // [stage_opening], [stage_endgame]
+  int pst[2];
+  int pawns[2];
+  int move_right[2];
+  int patterns[2];
+  int pieces[2];
+  int king[2];
+  int passers[2];
+  int phase;
+  int mul[2];  // after the draw rules and the opposite-bishop halving
+  bool drawn;  // both sides cannot win: the score is 0 before any term
+  int blended;  // the phase blend of the sum, White's point of view, before scaling
+  int score;    // what eval returns, side to move's point of view
+};
+
+void eval_parameter();
+void eval_init();  // eval_parameter, then the mobility and king-attack tables
+
+int eval(const board_t* board, int alpha, int beta, int thread);
+
+// The evaluation of eval with a full window, every term recorded.
+int eval_breakdown(const board_t* board, int thread, eval_breakdown_t* breakdown);
+
+// The terms: each adds its White-minus-Black pair to opening and endgame.
+void eval_pattern(const board_t* board, int* opening, int* endgame);
+void eval_piece(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
+                int* opening, int* endgame);
+void eval_king(const board_t* board, const material_entry_t* mat_info, int* opening, int* endgame);
+void eval_passer(const board_t* board, const pawn_entry_t* pawn_info, int* opening, int* endgame);

@@ -1,0 +1,291 @@
+#include "eval/material.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/piece.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/util.h"
+#include "search/search.h"
+
+material_table_t material_tables[thread_max];
+
+int material_weight;
+int opening_exchange_bonus;
+int endgame_exchange_bonus;
+bool general_stoichiometry;
+bool special_stoichiometry;
+
+namespace {
+
+// The evaluation's own piece values (not piece_value, which serves exchanges).
+constexpr int pawn_opening = 70, pawn_endgame = 90;
+constexpr int minor_opening = 325, minor_endgame = 315;
+constexpr int rook_opening = 500, rook_endgame = 500;
+constexpr int queen_opening = 975, queen_endgame = 975;
+constexpr int bishop_pair_opening = 50, bishop_pair_endgame = 70;
+constexpr int stoichiometry_bonus = 30;
+
+// Piece counts of one side.
+struct side_count_t {
+  int p, n, b, r, q;
+  int t() const { return p + n + b + r + q; }  // every man but the king
+  int m() const { return n + b; }              // minors
+  int x() const { return r + q; }              // majors
+  int w() const { return n + b + 2 * r + 4 * q; }  // weight in minor-piece units
+};
+
+side_count_t side_count(const board_t* board, int colour) {
+  const int* k = board->kind_count;
+  return {k[kind_white_pawn + colour], k[kind_white_knight + colour], k[kind_white_bishop + colour],
+          k[kind_white_rook + colour], k[kind_white_queen + colour]};
+}
+
+// The small endgames the draw recognisers know, each matched exactly.
+int signature(const side_count_t& w, const side_count_t& b) {
+  const int wt = w.t(), bt = b.t();
+  if (wt == 0 && bt == 0) return recog_kk;
+  if (wt == 1 && bt == 0) {
+    if (w.b == 1) return recog_kbk;
+    if (w.n == 1) return recog_knk;
+    if (w.p == 1) return recog_kpk;
+    return recog_none;
+  }
+  if (wt == 0 && bt == 1) {
+    if (b.b == 1) return recog_kkb;
+    if (b.n == 1) return recog_kkn;
+    if (b.p == 1) return recog_kkp;
+    return recog_none;
+  }
+  if (wt == 1 && bt == 1) {
+    if (w.q == 1 && b.q == 1) return recog_kqkq;
+    if (w.q == 1 && b.p == 1) return recog_kqkp;
+    if (w.p == 1 && b.q == 1) return recog_kpkq;
+    if (w.r == 1 && b.r == 1) return recog_krkr;
+    if (w.r == 1 && b.p == 1) return recog_krkp;
+    if (w.p == 1 && b.r == 1) return recog_kpkr;
+    if (w.b == 1 && b.b == 1) return recog_kbkb;
+    if (w.b == 1 && b.p == 1) return recog_kbkp;
+    if (w.p == 1 && b.b == 1) return recog_kpkb;
+    if (w.n == 1 && b.n == 1) return recog_knkn;
+    if (w.n == 1 && b.p == 1) return recog_knkp;
+    if (w.p == 1 && b.n == 1) return recog_kpkn;
+    return recog_none;
+  }
+  if (wt == 2 && bt == 0) {
+    if (w.b == 1 && w.p == 1) return recog_kbpk;
+    if (w.n == 1 && w.p == 1) return recog_knpk;
+    return recog_none;
+  }
+  if (wt == 0 && bt == 2) {
+    if (b.b == 1 && b.p == 1) return recog_kkbp;
+    if (b.n == 1 && b.p == 1) return recog_kknp;
+    return recog_none;
+  }
+  if (wt == 2 && bt == 1) {
+    if (w.r == 1 && w.p == 1 && b.r == 1) return recog_krpkr;
+    if (w.b == 1 && w.p == 1 && b.b == 1) return recog_kbpkb;
+    return recog_none;
+  }
+  if (wt == 1 && bt == 2) {
+    if (w.r == 1 && b.r == 1 && b.p == 1) return recog_krkrp;
+    if (w.b == 1 && b.b == 1 && b.p == 1) return recog_kbkbp;
+    return recog_none;
+  }
+  return recog_none;
+}
+
+// Winning chances of side s (in sixteenths) against o, from the counts alone.
+int side_mul(const side_count_t& s, const side_count_t& o) {
+  const int sw = s.w(), ow = o.w();
+  // Without a pawn a small material edge does not win; heavy pieces still do.
+  auto general = [&]() { return sw - ow < 2 ? (s.r + 2 * s.q > 2 ? 16 : 2) : 16; };
+
+  if (s.p == 0) {
+    if (sw == 1) return 0;  // a lone minor cannot mate
+    if (sw == 2) {
+      if (s.n == 2) return ow == 0 && o.p > 0 ? 1 : 0;  // two knights mate only by luck
+      if (s.b == 2 && ow == 1 && o.n == 1) return 8;
+    }
+    return general();
+  }
+  if (s.p == 1) {
+    if (o.m() == 0 && o.r == 0) return 16;
+    const int d = o.m() == 0 ? 2 : 1;  // a defender with only heavy pieces counts less
+    if (sw == 1 || (sw == 2 && s.n == 2)) return 4;
+    if (sw - (ow - d) < 2) return s.r + 2 * s.q > 2 ? 16 : 8;
+    return 16;
+  }
+  return 16;
+}
+
+int side_flags(const side_count_t& s, const side_count_t& o) {
+  int flags = 0;
+  if (s.t() == s.p + s.b) {
+    if (s.p > 0) flags |= side_flag_pawns_bishops;
+    if (s.b < 2 && s.p > 0 && o.t() > o.p) flags |= side_flag_single_bishop;
+  }
+  if (s.t() == 2 && s.n == 1 && s.p == 1 && o.t() > o.p) flags |= side_flag_knight_pawn;
+  if (o.q > 0 && o.m() + o.x() > 1) flags |= side_flag_king_danger;
+  return flags;
+}
+
+// Knights gain with many pawns on the board, bishops with few; the bonus
+// goes to the side with more of them when both have the same minor count
+// and some heavy piece of the kind named by `heavy`.
+int stoichiometry(const side_count_t& w, const side_count_t& b, bool heavy) {
+  if (!heavy || w.m() != b.m()) return 0;
+  const int s = w.p + b.p;
+  int bonus = 0;
+  if (w.n > b.n && s > 8) bonus += stoichiometry_bonus;
+  if (b.n > w.n && s > 8) bonus -= stoichiometry_bonus;
+  if (w.b > b.b && s < 9) bonus += stoichiometry_bonus;
+  if (b.b > w.b && s < 9) bonus -= stoichiometry_bonus;
+  return bonus;
+}
+
+}  // namespace
+
+void material_parameter() {
+  material_weight = weight_from_percent(option_get_int("Material"));
+  opening_exchange_bonus = option_get_int("Opening Exchange Bonus");
+  endgame_exchange_bonus = option_get_int("Endgame Exchange Bonus");
+  general_stoichiometry = option_get_bool("General Stoichiometry");
+  special_stoichiometry = option_get_bool("Special Stoichiometry");
+}
+
+void material_init() {
+  material_parameter();
+  for (material_table_t& t : material_tables) {
+    // A second initialisation (tests, a re-run set-up) must not leak the first tables.
+    if (t.table != nullptr) my_free(t.table);
+    t = {nullptr, 0, 0};
+  }
+}
+
+void material_alloc() {
+  const int threads = option_get_threads();
+  for (int thread = 0; thread < threads; thread++) {
+    material_table_t& t = material_tables[thread];
+    if (t.table != nullptr) my_free(t.table);
+    t.table = static_cast<material_entry_t*>(my_malloc(material_table_size * sizeof(material_entry_t)));
+    t.size = material_table_size;
+    t.mask = material_table_size - 1;
+    material_clear(thread);
+  }
+}
+
+void material_clear(int thread) {
+  material_table_t& t = material_tables[thread];
+  memset(t.table, 0, t.size * sizeof(material_entry_t));
+}
+
+void material_comp_info(material_entry_t* info, const board_t* board) {
+  const side_count_t w = side_count(board, white);
+  const side_count_t b = side_count(board, black);
+
+  info->lock = 0;
+  const int recog = signature(w, b);
+  info->recog = static_cast<uint8_t>(recog);
+
+  int flags = 0;
+  if (w.p + w.r + w.q + b.p + b.r + b.q == 0) {
+    if (w.m() + b.m() <= 1 || recog == recog_kbkb) flags |= mat_flag_recog;
+  } else if (recog == recog_kpk || recog == recog_kkp || recog == recog_kbpk || recog == recog_kkbp) {
+    flags |= mat_flag_recog;
+  }
+  if (w.n + w.r + w.q + b.n + b.r + b.q == 0 && w.b == 1 && b.b == 1 && w.p - b.p > -3 && w.p - b.p < 3) {
+    flags |= mat_flag_bishops;
+  }
+  info->flags = static_cast<uint8_t>(flags);
+
+  int mul_white = side_mul(w, b);
+  int mul_black = side_mul(b, w);
+  info->side_flags[white] = static_cast<uint8_t>(side_flags(w, b));
+  info->side_flags[black] = static_cast<uint8_t>(side_flags(b, w));
+  if (recog == recog_krkr || recog == recog_kqkq) mul_white = mul_black = 0;
+  info->mul[white] = static_cast<uint8_t>(mul_white);
+  info->mul[black] = static_cast<uint8_t>(mul_black);
+
+  const int p = std::max(0, 24 - (w.m() + b.m()) - 2 * (w.r + b.r) - 4 * (w.q + b.q));
+  info->phase = static_cast<int16_t>((p * 256 + 12) / 24);
+
+  const int wo = minor_opening * w.m() + rook_opening * w.r + queen_opening * w.q;
+  const int bo = minor_opening * b.m() + rook_opening * b.r + queen_opening * b.q;
+  const int we = minor_endgame * w.m() + rook_endgame * w.r + queen_endgame * w.q;
+  const int be = minor_endgame * b.m() + rook_endgame * b.r + queen_endgame * b.q;
+  int opening = pawn_opening * (w.p - b.p) + wo - bo;
+  int endgame = pawn_endgame * (w.p - b.p) + we - be;
+
+  // Trading down helps the side ahead: with as many pieces on each side, the
+  // one whose pieces are worth more gets the bonus.
+  if (w.m() + w.x() == b.m() + b.x()) {
+    if (wo > bo) {
+      opening += opening_exchange_bonus;
+    } else if (wo < bo) {
+      opening -= opening_exchange_bonus;
+    } else if (we > be) {
+      endgame += endgame_exchange_bonus;
+    } else if (we < be) {
+      endgame -= endgame_exchange_bonus;
+    }
+  }
+  // An extra minor with the majors balanced.
+  if (w.x() == b.x()) {
+    if (w.m() > b.m()) {
+      opening += opening_exchange_bonus;
+      endgame += endgame_exchange_bonus;
+    } else if (w.m() < b.m()) {
+      opening -= opening_exchange_bonus;
+      endgame -= endgame_exchange_bonus;
+    }
+  }
+
+  if (w.b >= 2) {
+    opening += bishop_pair_opening;
+    endgame += bishop_pair_endgame;
+  }
+  if (b.b >= 2) {
+    opening -= bishop_pair_opening;
+    endgame -= bishop_pair_endgame;
+  }
+
+  if (general_stoichiometry) {
+    int bonus = 0;
+    if (w.r + b.r == 0 && w.q == b.q) bonus += stoichiometry(w, b, w.q > 0);
+    if (w.q + b.q == 0 && w.r == b.r) bonus += stoichiometry(w, b, w.r > 0);
+    opening += bonus;
+    endgame += bonus;
+  }
+
+  if (special_stoichiometry) {
+    if (w.q == b.q && w.r == b.r) {
+      if (w.b == 1 && w.n == 1 && b.n == 2 && b.b == 0 && w.x() > 0) {
+        opening += stoichiometry_bonus;
+        endgame += stoichiometry_bonus;
+      }
+      if (b.b == 1 && b.n == 1 && w.n == 2 && w.b == 0 && b.x() > 0) {
+        opening -= stoichiometry_bonus;
+        endgame -= stoichiometry_bonus;
+      }
+    }
+    // Two rooks with bishop and knight against queen and two knights.
+    if (w.q + b.b + b.r == 0 && w.r == 2 && b.q == 1 && w.b == 1 && w.n == 1 && b.n == 2) {
+      endgame += stoichiometry_bonus;
+    }
+    if (w.r + w.b + b.q == 0 && b.r == 2 && w.q == 1 && b.b == 1 && b.n == 1 && w.n == 2) {
+      endgame -= stoichiometry_bonus;
+    }
+    // Queen with bishop and knight against two rooks and two knights.
+    if (w.r + b.b + b.q == 0 && w.q == 1 && b.r == 2 && w.b == 1 && w.n == 1 && b.n == 2) {
+      endgame += stoichiometry_bonus;
+    }
+    if (w.q + w.b + b.r == 0 && b.q == 1 && w.r == 2 && b.b == 1 && b.n == 1 && w.n == 2) {
+      endgame -= stoichiometry_bonus;
+    }
+  }
+
+  info->opening = static_cast<int16_t>(weight_apply(opening, material_weight));
+  info->endgame = static_cast<int16_t>(weight_apply(endgame, material_weight));
+}

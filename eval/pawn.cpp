@@ -1,0 +1,212 @@
+#include "eval/pawn.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/piece.h"
+#include "board/square.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/util.h"
+#include "search/search.h"
+
+int rank_bit[16];
+int rank_bits_below[16];
+int rank_bits_upto[16];
+int rank_bits_above[16];
+int rank_bits_from[16];
+int rank_bits_next1[16];
+int rank_bits_next2[16];
+int rank_bits_next3[16];
+
+int mask_first_rank[256];
+int mask_last_rank[256];
+int mask_count[256];
+int rank_bits_reverse[256];
+
+int pawn_rank_bonus[16];
+int pawn_structure_weight;
+
+pawn_table_t pawn_tables[thread_max];
+
+namespace {
+
+// Structure scores (opening, endgame) per pawn.
+constexpr int doubled_opening = 10, doubled_endgame = 20;
+constexpr int isolated_open_opening = 20, isolated_opening = 10, isolated_endgame = 20;
+constexpr int backward_open_opening = 16, backward_opening = 8, backward_endgame = 10;
+constexpr int candidate_opening_min = 5, candidate_opening_max = 55;
+constexpr int candidate_endgame_min = 10, candidate_endgame_max = 110;
+
+// Bit of rank index r, or nothing beyond the promotion rank.
+int bit_of(int r) { return r >= rank_1 && r <= rank_8 ? 1 << (r - rank_1) : 0; }
+
+}  // namespace
+
+void pawn_init_bit() {
+  for (int r = 0; r < 16; r++) {
+    rank_bit[r] = rank_bits_below[r] = rank_bits_upto[r] = rank_bits_above[r] = 0;
+    rank_bits_from[r] = rank_bits_next1[r] = rank_bits_next2[r] = rank_bits_next3[r] = 0;
+    if (r < rank_1 || r > rank_8) continue;
+    rank_bit[r] = bit_of(r);
+    for (int k = rank_1; k <= rank_8; k++) {
+      if (k < r) rank_bits_below[r] |= bit_of(k);
+      if (k <= r) rank_bits_upto[r] |= bit_of(k);
+      if (k > r) rank_bits_above[r] |= bit_of(k);
+      if (k >= r) rank_bits_from[r] |= bit_of(k);
+    }
+    rank_bits_next1[r] = bit_of(r + 1);
+    rank_bits_next2[r] = bit_of(r + 1) | bit_of(r + 2);
+    rank_bits_next3[r] = bit_of(r + 1) | bit_of(r + 2) | bit_of(r + 3);
+  }
+
+  for (int m = 0; m < 256; m++) {
+    mask_first_rank[m] = rank_8;
+    mask_last_rank[m] = rank_1;
+    mask_count[m] = 0;
+    rank_bits_reverse[m] = 0;
+    for (int k = 7; k >= 0; k--) {
+      if ((m & (1 << k)) == 0) continue;
+      mask_first_rank[m] = rank_1 + k;  // the last one found is the lowest
+      mask_count[m]++;
+      rank_bits_reverse[m] |= 1 << (7 - k);
+    }
+    for (int k = 0; k < 8; k++) {
+      if ((m & (1 << k)) != 0) mask_last_rank[m] = rank_1 + k;
+    }
+  }
+}
+
+void pawn_parameter() { pawn_structure_weight = weight_from_percent(option_get_int("Pawn Structure")); }
+
+void pawn_init() {
+  pawn_parameter();
+
+  for (int& bonus : pawn_rank_bonus) bonus = 0;
+  pawn_rank_bonus[rank_4] = 26;
+  pawn_rank_bonus[rank_5] = 77;
+  pawn_rank_bonus[rank_6] = 154;
+  pawn_rank_bonus[rank_7] = 256;
+
+  for (pawn_table_t& t : pawn_tables) {
+    // A second initialisation (tests, a re-run set-up) must not leak the first tables.
+    if (t.table != nullptr) my_free(t.table);
+    t = {nullptr, 0, 0};
+  }
+}
+
+void pawn_alloc() {
+  const int threads = option_get_threads();
+  for (int thread = 0; thread < threads; thread++) {
+    pawn_table_t& t = pawn_tables[thread];
+    if (t.table != nullptr) my_free(t.table);
+    t.table = static_cast<pawn_entry_t*>(my_malloc(pawn_table_size * sizeof(pawn_entry_t)));
+    t.size = pawn_table_size;
+    t.mask = pawn_table_size - 1;
+    pawn_clear(thread);
+  }
+}
+
+void pawn_clear(int thread) {
+  pawn_table_t& t = pawn_tables[thread];
+  memset(t.table, 0, t.size * sizeof(pawn_entry_t));
+}
+
+void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
+  int opening[2] = {0, 0};
+  int endgame[2] = {0, 0};
+  int file_bits[2] = {0, 0};
+
+  memset(info, 0, sizeof(*info));
+
+  for (int me = white; me <= black; me++) {
+    const int opp = colour_opp(me);
+    const int* own_ranks = board->pawn_ranks[me];
+    const int* opp_ranks = board->pawn_ranks[opp];
+
+    for (const int* p = board->pawn_list[me]; *p != 0; p++) {
+      const int sq = *p;
+      const int f = square_file(sq);
+      const int r = square_rank_for(sq, me);
+
+      const int own = own_ranks[f];
+      const int own_left = own_ranks[f - 1], own_right = own_ranks[f + 1];
+      const int opp_left = rank_bits_reverse[opp_ranks[f - 1]];
+      const int opp_right = rank_bits_reverse[opp_ranks[f + 1]];
+      const int adj = own_left | own_right;
+      const int opp_adj = opp_left | opp_right;
+      const int both = own | rank_bits_reverse[opp_ranks[f]];
+
+      file_bits[me] |= 1 << (f - file_a);
+      if (r == rank_2) info->flags[me] |= pawn_flag_second_rank;
+
+      const bool doubled = (own & rank_bits_below[r]) != 0;
+      const bool isolated = adj == 0;
+
+      // Backward: every neighbour is ahead and the square in front is unsafe.
+      bool backward = false;
+      if (!isolated && (adj & rank_bits_upto[r]) == 0) {
+        if ((adj & rank_bits_next1[r]) != 0) {
+          backward = (both & rank_bits_next1[r]) != 0 || (opp_adj & rank_bits_next2[r]) != 0;
+        } else if (r == rank_2 && (adj & rank_bit[r + 2]) != 0) {
+          // A double step would reach the neighbour's level.
+          backward = (both & rank_bits_next2[r]) != 0 || (opp_adj & rank_bits_next3[r]) != 0;
+        } else {
+          backward = true;
+        }
+      }
+
+      bool open = false;
+      bool candidate = false;
+      if ((both & rank_bits_above[r]) == 0) {
+        open = true;
+        if ((opp_adj & rank_bits_above[r]) == 0) {
+          info->passed_files[me] |= static_cast<uint8_t>(1 << (f - file_a));
+        } else {
+          // Enough helpers to force a passer through the enemy neighbours.
+          const int helpers = mask_count[own_left & rank_bits_upto[r]] + mask_count[own_right & rank_bits_upto[r]];
+          const int guards = mask_count[opp_left & rank_bits_above[r]] + mask_count[opp_right & rank_bits_above[r]];
+          const int supporters = mask_count[own_left & rank_bit[r - 1]] + mask_count[own_right & rank_bit[r - 1]];
+          const int attackers = mask_count[opp_left & rank_bit[r + 1]] + mask_count[opp_right & rank_bit[r + 1]];
+          candidate = helpers - guards >= 0 && supporters - attackers >= 0;
+        }
+      }
+
+      if (doubled) {
+        opening[me] -= doubled_opening;
+        endgame[me] -= doubled_endgame;
+      }
+      if (isolated) {
+        opening[me] -= open ? isolated_open_opening : isolated_opening;
+        endgame[me] -= isolated_endgame;
+      }
+      if (backward) {
+        opening[me] -= open ? backward_open_opening : backward_opening;
+        endgame[me] -= backward_endgame;
+      }
+      if (candidate) {
+        const int bonus = pawn_rank_bonus[r];
+        opening[me] += candidate_opening_min + ((candidate_opening_max - candidate_opening_min) * bonus + 128) / 256;
+        endgame[me] += candidate_endgame_min + ((candidate_endgame_max - candidate_endgame_min) * bonus + 128) / 256;
+      }
+    }
+  }
+
+  info->opening = static_cast<int16_t>(weight_apply(opening[white] - opening[black], pawn_structure_weight));
+  info->endgame = static_cast<int16_t>(weight_apply(endgame[white] - endgame[black], pawn_structure_weight));
+
+  // A lone pawn file with no enemy neighbour ahead of its rearmost pawn:
+  // the draw rules look at where that file promotes.
+  for (int me = white; me <= black; me++) {
+    const int bits = file_bits[me];
+    if (bits == 0 || (bits & (bits - 1)) != 0) continue;
+    int f = file_a;
+    while ((bits & (1 << (f - file_a))) == 0) f++;
+    const int opp = colour_opp(me);
+    const int m = board->pawn_ranks[me][f];
+    const int rear = mask_first_rank[m];
+    const int opp_adj = rank_bits_reverse[board->pawn_ranks[opp][f - 1]] | rank_bits_reverse[board->pawn_ranks[opp][f + 1]];
+    if ((opp_adj & rank_bits_above[rear]) != 0) continue;
+    info->single_file[me] = static_cast<uint8_t>(mask_last_rank[m] * 16 + f);
+  }
+}
