@@ -1,6 +1,7 @@
 #include "eval/eval.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/attack.h"
 #include "board/move.h"
@@ -42,7 +43,8 @@ constexpr int knight_outpost_white[64] = {
 constexpr int enemy_half_bonus[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
 // Share (1/256) of the attackers' weight that counts, by number of attackers.
-constexpr int king_attack_scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+constexpr int king_attack_scale[16] = {0,   0,   128, 192, 224, 240, 248, 252,
+                                       254, 255, 256, 256, 256, 256, 256, 256};
 
 constexpr int move_right_opening = 20, move_right_endgame = 10;
 
@@ -58,16 +60,20 @@ void pattern_terms(const board_t* board, int* opening, int* endgame) {
   auto at = [squares](int file, int rank) { return squares[square_make(file, rank)]; };
 
   // A bishop that took a rook-side pawn is shut in by one pawn step.
-  if ((at(file_a, rank_7) == white_bishop && at(file_b, rank_6) == black_pawn) || (at(file_b, rank_8) == white_bishop && at(file_c, rank_7) == black_pawn)) {
+  if ((at(file_a, rank_7) == white_bishop && at(file_b, rank_6) == black_pawn) ||
+      (at(file_b, rank_8) == white_bishop && at(file_c, rank_7) == black_pawn)) {
     *opening -= 100, *endgame -= 100;
   }
-  if ((at(file_h, rank_7) == white_bishop && at(file_g, rank_6) == black_pawn) || (at(file_g, rank_8) == white_bishop && at(file_f, rank_7) == black_pawn)) {
+  if ((at(file_h, rank_7) == white_bishop && at(file_g, rank_6) == black_pawn) ||
+      (at(file_g, rank_8) == white_bishop && at(file_f, rank_7) == black_pawn)) {
     *opening -= 100, *endgame -= 100;
   }
-  if ((at(file_a, rank_2) == black_bishop && at(file_b, rank_3) == white_pawn) || (at(file_b, rank_1) == black_bishop && at(file_c, rank_2) == white_pawn)) {
+  if ((at(file_a, rank_2) == black_bishop && at(file_b, rank_3) == white_pawn) ||
+      (at(file_b, rank_1) == black_bishop && at(file_c, rank_2) == white_pawn)) {
     *opening += 100, *endgame += 100;
   }
-  if ((at(file_h, rank_2) == black_bishop && at(file_g, rank_3) == white_pawn) || (at(file_g, rank_1) == black_bishop && at(file_f, rank_2) == white_pawn)) {
+  if ((at(file_h, rank_2) == black_bishop && at(file_g, rank_3) == white_pawn) ||
+      (at(file_g, rank_1) == black_bishop && at(file_f, rank_2) == white_pawn)) {
     *opening += 100, *endgame += 100;
   }
   if (at(file_a, rank_6) == white_bishop && at(file_b, rank_5) == black_pawn) *opening -= 50, *endgame -= 50;
@@ -76,26 +82,34 @@ void pattern_terms(const board_t* board, int* opening, int* endgame) {
   if (at(file_h, rank_3) == black_bishop && at(file_g, rank_4) == white_pawn) *opening += 50, *endgame += 50;
 
   // A centre pawn on its home square, blocked, with the bishop behind it.
-  if (at(file_d, rank_2) == white_pawn && at(file_d, rank_3) != empty && at(file_c, rank_1) == white_bishop) *opening -= 50;
-  if (at(file_e, rank_2) == white_pawn && at(file_e, rank_3) != empty && at(file_f, rank_1) == white_bishop) *opening -= 50;
-  if (at(file_d, rank_7) == black_pawn && at(file_d, rank_6) != empty && at(file_c, rank_8) == black_bishop) *opening += 50;
-  if (at(file_e, rank_7) == black_pawn && at(file_e, rank_6) != empty && at(file_f, rank_8) == black_bishop) *opening += 50;
+  if (at(file_d, rank_2) == white_pawn && at(file_d, rank_3) != empty && at(file_c, rank_1) == white_bishop)
+    *opening -= 50;
+  if (at(file_e, rank_2) == white_pawn && at(file_e, rank_3) != empty && at(file_f, rank_1) == white_bishop)
+    *opening -= 50;
+  if (at(file_d, rank_7) == black_pawn && at(file_d, rank_6) != empty && at(file_c, rank_8) == black_bishop)
+    *opening += 50;
+  if (at(file_e, rank_7) == black_pawn && at(file_e, rank_6) != empty && at(file_f, rank_8) == black_bishop)
+    *opening += 50;
 
   // The king walked towards the corner without castling and traps its rook.
   if ((at(file_b, rank_1) == white_king || at(file_c, rank_1) == white_king) &&
-      (at(file_a, rank_1) == white_rook || at(file_a, rank_2) == white_rook || at(file_b, rank_1) == white_rook)) {
+      (at(file_a, rank_1) == white_rook || at(file_a, rank_2) == white_rook ||
+       at(file_b, rank_1) == white_rook)) {
     *opening -= 50;
   }
   if ((at(file_f, rank_1) == white_king || at(file_g, rank_1) == white_king) &&
-      (at(file_h, rank_1) == white_rook || at(file_h, rank_2) == white_rook || at(file_g, rank_1) == white_rook)) {
+      (at(file_h, rank_1) == white_rook || at(file_h, rank_2) == white_rook ||
+       at(file_g, rank_1) == white_rook)) {
     *opening -= 50;
   }
   if ((at(file_b, rank_8) == black_king || at(file_c, rank_8) == black_king) &&
-      (at(file_a, rank_8) == black_rook || at(file_a, rank_7) == black_rook || at(file_b, rank_8) == black_rook)) {
+      (at(file_a, rank_8) == black_rook || at(file_a, rank_7) == black_rook ||
+       at(file_b, rank_8) == black_rook)) {
     *opening += 50;
   }
   if ((at(file_f, rank_8) == black_king || at(file_g, rank_8) == black_king) &&
-      (at(file_h, rank_8) == black_rook || at(file_h, rank_7) == black_rook || at(file_g, rank_8) == black_rook)) {
+      (at(file_h, rank_8) == black_rook || at(file_h, rank_7) == black_rook ||
+       at(file_g, rank_8) == black_rook)) {
     *opening += 50;
   }
 }
@@ -120,8 +134,8 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
   const int forward = pawn_step[me];
   const int own_pawn = pawn_of_colour[me];
   const bool enemy_king_danger = (mat_info->side_flags[opp] & side_flag_king_danger) != 0;
-  const bool seventh_target = (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 ||
-                              square_rank_for(enemy_king, me) == rank_8;
+  const bool seventh_target =
+      (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 || square_rank_for(enemy_king, me) == rank_8;
   int op = 0, eg = 0;
   int advanced = 0, advanced_weight = 0;
 
@@ -194,8 +208,7 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
         if (enemy_half) advanced++, advanced_weight += 4;
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -383,7 +396,9 @@ void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, i
 
 // ---------------------------------------------------------------------------
 
-inline int blend(int opening, int endgame, int phase) { return (endgame * phase + opening * (256 - phase)) / 256; }
+inline int blend(int opening, int endgame, int phase) {
+  return (endgame * phase + opening * (256 - phase)) / 256;
+}
 
 // The evaluation proper; the report mode records every term on the way and
 // never takes the lazy exit. The search's instance has no report code at all.
@@ -419,7 +434,9 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
   const int sign = board->side_to_move == white ? 1 : -1;
   o += sign * move_right_opening;
   e += sign * move_right_endgame;
-  if constexpr (report) breakdown->move_right[0] = sign * move_right_opening, breakdown->move_right[1] = sign * move_right_endgame;
+  if constexpr (report)
+    breakdown->move_right[0] = sign * move_right_opening,
+    breakdown->move_right[1] = sign * move_right_endgame;
 
   int o0 = o, e0 = e;
   eval_pattern(board, &o, &e);
@@ -509,7 +526,9 @@ int eval_breakdown(const board_t* board, int thread, eval_breakdown_t* breakdown
   return breakdown->score;
 }
 
-void eval_pattern(const board_t* board, int* opening, int* endgame) { pattern_terms(board, opening, endgame); }
+void eval_pattern(const board_t* board, int* opening, int* endgame) {
+  pattern_terms(board, opening, endgame);
+}
 
 void eval_piece(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
                 int* opening, int* endgame) {

@@ -13,11 +13,11 @@
 #include "eval/pawn.h"
 
 // Parameters read from the options by eval_parameter.
-extern int piece_activity_weight;  // "Piece Activity", 1/256 units
-extern int king_safety_weight;     // "King Safety"
-extern int passed_pawn_weight;     // "Passed Pawns"
-extern bool lazy_eval_enabled;     // "Vesk Lazy Eval"
-extern int lazy_eval_margin;       // "Vesk Lazy Eval Margin", centipawns
+extern int piece_activity_weight;    // "Piece Activity", 1/256 units
+extern int king_safety_weight;       // "King Safety"
+extern int passed_pawn_weight;       // "Passed Pawns"
+extern bool lazy_eval_enabled;       // "Vesk Lazy Eval"
+extern int lazy_eval_margin;         // "Vesk Lazy Eval Margin", centipawns
 extern bool castle_pattern_enabled;  // "Vesk King Safety"
 
 // Built by eval_init: 1 where a piece of the colour may move to (an empty
@@ -37,8 +37,8 @@ struct eval_breakdown_t {
   int king[2];
   int passers[2];
   int phase;
-  int mul[2];  // after the draw rules and the opposite-bishop halving
-  bool drawn;  // both sides cannot win: the score is 0 before any term
+  int mul[2];   // after the draw rules and the opposite-bishop halving
+  bool drawn;   // both sides cannot win: the score is 0 before any term
   int blended;  // the phase blend of the sum, White's point of view, before scaling
   int score;    // what eval returns, side to move's point of view
 };

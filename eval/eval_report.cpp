@@ -1,8 +1,152 @@
 #include "eval/eval_report.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-int eval_command(int, char**) {
-  fprintf(stderr, "eval: not available yet\n");
-  return 1;
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/hash.h"
+#include "board/list.h"
+#include "board/move_do.h"
+#include "board/move_gen.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/util.h"
+
+namespace {
+
+// This mode runs without the command loop, so it builds the tables itself,
+// in the engine's start-up order, with the evaluation's tables for thread 0.
+void report_init() {
+  option_init();
+  square_init();
+  piece_init();
+  pawn_init_bit();
+  value_init();
+  vector_init();
+  attack_init();
+  move_do_init();
+  hash_init();
+  pawn_init();
+  pawn_alloc();
+  material_init();
+  material_alloc();
+  pst_init();
+  eval_init();
+}
+
+void print_row(const char* name, const int pair[2]) { printf("%-16s %8d %8d\n", name, pair[0], pair[1]); }
+
+void print_breakdown(const board_t* board, const eval_breakdown_t& b) {
+  printf("%-16s %8s %8s   (White minus Black)\n", "Term", "Opening", "Endgame");
+  print_row("Material", b.material);
+  print_row("Piece-square", b.pst);
+  print_row("Pawn structure", b.pawns);
+  print_row("Move right", b.move_right);
+  print_row("Patterns", b.patterns);
+  print_row("Pieces", b.pieces);
+  print_row("King safety", b.king);
+  print_row("Passed pawns", b.passers);
+  const int* terms[] = {b.material, b.pst, b.pawns, b.move_right, b.patterns, b.pieces, b.king, b.passers};
+  int total[2] = {0, 0};
+  for (const int* t : terms) total[0] += t[0], total[1] += t[1];
+  print_row("Total", total);
+  printf("Phase: %d (0 = every piece on, 256 = kings and pawns only)\n", b.phase);
+  printf("Scale factors: White %d/16, Black %d/16\n", b.mul[white], b.mul[black]);
+  if (b.drawn) {
+    printf("Neither side can win: the score is a draw\n");
+  } else {
+    printf("Blended: %d (White's point of view, before scaling)\n", b.blended);
+  }
+  printf("Side to move: %s\n", board->side_to_move == white ? "White" : "Black");
+  printf("Evaluation: %d (side to move)\n", b.score);
+}
+
+// Positions for the speed run: a few fixed ones and the positions along
+// deterministic pseudo-random games from them, so every term gets exercised.
+std::vector<board_t> speed_positions() {
+  static const char* const seeds[] = {
+      start_fen,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "6k1/5ppp/8/3P4/8/8/5PPP/3R2K1 w - - 0 1",
+      "8/8/4k3/8/2B5/8/P3K3/8 w - - 0 1",
+  };
+  std::vector<board_t> positions;
+  uint32_t random = 12345;
+  static board_t board;
+  for (const char* fen : seeds) {
+    board_from_fen(&board, fen);
+    for (int ply = 0; ply < 80; ply++) {
+      positions.push_back(board);
+      list_t list;
+      gen_legal_moves(&list, &board);
+      if (list.size == 0) break;
+      random = random * 1103515245u + 12345u;
+      undo_record undo;
+      move_do(&board, list.moves[(random >> 16) % list.size], &undo);
+    }
+  }
+  return positions;
+}
+
+int speed_run(int rounds) {
+  const std::vector<board_t> positions = speed_positions();
+  long long sum = 0;
+  auto measure = [&](const char* name, int alpha, int beta) {
+    const double start = now_real();
+    for (int round = 0; round < rounds; round++) {
+      for (const board_t& board : positions) sum += eval(&board, alpha, beta, 0);
+    }
+    const double seconds = now_real() - start;
+    const double count = static_cast<double>(rounds) * positions.size();
+    printf("%-24s %10.0f evaluations in %6.3f s: %10.0f evaluations per second\n", name, count, seconds,
+           seconds > 0 ? count / seconds : 0.0);
+  };
+  printf("%zu positions, %d rounds\n", positions.size(), rounds);
+  measure("full window", -value_inf, value_inf);
+  measure("null window at 0 (lazy)", -1, 0);
+  printf("checksum %lld\n", sum);
+  return 0;
+}
+
+}  // namespace
+
+int eval_command(int argc, char** argv) {
+  report_init();
+
+  if (argc >= 1 && strcmp(argv[0], "--speed") == 0) {
+    const int rounds = argc >= 2 ? atoi(argv[1]) : 2000;
+    if (rounds < 1) {
+      fprintf(stderr, "usage: vesk eval --speed [ROUNDS]\n");
+      return 1;
+    }
+    return speed_run(rounds);
+  }
+
+  std::string fen;
+  for (int i = 0; i < argc; i++) {
+    if (i > 0) fen += ' ';
+    fen += argv[i];
+  }
+  if (fen.empty()) fen = start_fen;
+
+  static board_t board;  // too large for a comfortable stack frame
+  board_from_fen(&board, fen.c_str());
+  eval_breakdown_t breakdown;
+  eval_breakdown(&board, 0, &breakdown);
+  printf("Position: %s\n", fen.c_str());
+  print_breakdown(&board, breakdown);
+  return 0;
 }

@@ -30,9 +30,9 @@ constexpr int stoichiometry_bonus = 30;
 // Piece counts of one side.
 struct side_count_t {
   int p, n, b, r, q;
-  int t() const { return p + n + b + r + q; }  // every man but the king
-  int m() const { return n + b; }              // minors
-  int x() const { return r + q; }              // majors
+  int t() const { return p + n + b + r + q; }      // every man but the king
+  int m() const { return n + b; }                  // minors
+  int x() const { return r + q; }                  // majors
   int w() const { return n + b + 2 * r + 4 * q; }  // weight in minor-piece units
 };
 
@@ -144,6 +144,11 @@ int stoichiometry(const side_count_t& w, const side_count_t& b, bool heavy) {
   if (b.b > w.b && s < 9) bonus -= stoichiometry_bonus;
   return bonus;
 }
+
+// The stored balance is 16 bits wide; with "Material" above 100 % a board
+// full of promoted queens exceeds it, and it must saturate rather than wrap
+// into a score for the other side.
+int16_t saturate_16(int value) { return static_cast<int16_t>(std::clamp(value, -32767, 32767)); }
 
 }  // namespace
 
@@ -286,6 +291,6 @@ void material_comp_info(material_entry_t* info, const board_t* board) {
     }
   }
 
-  info->opening = static_cast<int16_t>(weight_apply(opening, material_weight));
-  info->endgame = static_cast<int16_t>(weight_apply(endgame, material_weight));
+  info->opening = saturate_16(weight_apply(opening, material_weight));
+  info->endgame = saturate_16(weight_apply(endgame, material_weight));
 }

@@ -33,8 +33,8 @@ struct material_entry_t {
   uint8_t recog;
   uint8_t flags;
   uint8_t side_flags[2];
-  uint8_t mul[2];  // winning-chance scale in sixteenths: 16 full, 0 cannot win
-  int16_t phase;   // 0 all pieces on .. 256 only kings and pawns
+  uint8_t mul[2];   // winning-chance scale in sixteenths: 16 full, 0 cannot win
+  int16_t phase;    // 0 all pieces on .. 256 only kings and pawns
   int16_t opening;  // balance, White minus Black, weighted by "Material"
   int16_t endgame;
 };

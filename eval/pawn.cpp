@@ -164,10 +164,14 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
           info->passed_files[me] |= static_cast<uint8_t>(1 << (f - file_a));
         } else {
           // Enough helpers to force a passer through the enemy neighbours.
-          const int helpers = mask_count[own_left & rank_bits_upto[r]] + mask_count[own_right & rank_bits_upto[r]];
-          const int guards = mask_count[opp_left & rank_bits_above[r]] + mask_count[opp_right & rank_bits_above[r]];
-          const int supporters = mask_count[own_left & rank_bit[r - 1]] + mask_count[own_right & rank_bit[r - 1]];
-          const int attackers = mask_count[opp_left & rank_bit[r + 1]] + mask_count[opp_right & rank_bit[r + 1]];
+          const int helpers =
+              mask_count[own_left & rank_bits_upto[r]] + mask_count[own_right & rank_bits_upto[r]];
+          const int guards =
+              mask_count[opp_left & rank_bits_above[r]] + mask_count[opp_right & rank_bits_above[r]];
+          const int supporters =
+              mask_count[own_left & rank_bit[r - 1]] + mask_count[own_right & rank_bit[r - 1]];
+          const int attackers =
+              mask_count[opp_left & rank_bit[r + 1]] + mask_count[opp_right & rank_bit[r + 1]];
           candidate = helpers - guards >= 0 && supporters - attackers >= 0;
         }
       }
@@ -186,8 +190,10 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
       }
       if (candidate) {
         const int bonus = pawn_rank_bonus[r];
-        opening[me] += candidate_opening_min + ((candidate_opening_max - candidate_opening_min) * bonus + 128) / 256;
-        endgame[me] += candidate_endgame_min + ((candidate_endgame_max - candidate_endgame_min) * bonus + 128) / 256;
+        opening[me] +=
+            candidate_opening_min + ((candidate_opening_max - candidate_opening_min) * bonus + 128) / 256;
+        endgame[me] +=
+            candidate_endgame_min + ((candidate_endgame_max - candidate_endgame_min) * bonus + 128) / 256;
       }
     }
   }
@@ -205,7 +211,8 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
     const int opp = colour_opp(me);
     const int m = board->pawn_ranks[me][f];
     const int rear = mask_first_rank[m];
-    const int opp_adj = rank_bits_reverse[board->pawn_ranks[opp][f - 1]] | rank_bits_reverse[board->pawn_ranks[opp][f + 1]];
+    const int opp_adj =
+        rank_bits_reverse[board->pawn_ranks[opp][f - 1]] | rank_bits_reverse[board->pawn_ranks[opp][f + 1]];
     if ((opp_adj & rank_bits_above[rear]) != 0) continue;
     info->single_file[me] = static_cast<uint8_t>(mask_last_rank[m] * 16 + f);
   }

@@ -35,7 +35,7 @@ extern int pawn_structure_weight;  // "Pawn Structure", 1/256 units
 constexpr int pawn_flag_second_rank = 1;  // flags[colour]: a pawn on its second rank
 
 struct pawn_entry_t {
-  uint32_t lock;  // upper half of the pawn key; 0 in an unused slot
+  uint32_t lock;    // upper half of the pawn key; 0 in an unused slot
   int16_t opening;  // structure score, White minus Black, weighted
   int16_t endgame;
   uint8_t flags[2];

@@ -1,5 +1,7 @@
 #include "eval/recog.h"
 
+#include <cstdlib>
+
 #include "board/attack.h"
 #include "board/piece.h"
 #include "board/square.h"
@@ -153,7 +155,8 @@ bool draw_knpk(const int list[]) {
 }
 
 bool draw_krpkr(const int list[]) {
-  const int king = list[0], rook = list[1], pawn = list[2], defending_king = list[3], defending_rook = list[4];
+  const int king = list[0], rook = list[1], pawn = list[2], defending_king = list[3],
+            defending_rook = list[4];
   const int file = file_of(pawn);
   const int prom = promotion_square(pawn);
 
@@ -178,7 +181,8 @@ bool draw_kbpkb(const int list[]) {
 
 // ---------------------------------------------------------------------------
 
-void eval_draw(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info, int mul[2]) {
+void eval_draw(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
+               int mul[2]) {
   for (int me = white; me <= black; me++) {
     const int opp = colour_opp(me);
     const int flags = mat_info->side_flags[me];
@@ -216,7 +220,8 @@ void eval_draw(const board_t* board, const material_entry_t* mat_info, const paw
     // Knight and pawn cannot drive a blockading king away in time.
     if ((flags & side_flag_knight_pawn) != 0) {
       const int pawn = board->pawn_list[me][0];
-      if (file_of(enemy_king) == file_of(pawn) && square_rank_for(enemy_king, me) > square_rank_for(pawn, me) &&
+      if (file_of(enemy_king) == file_of(pawn) &&
+          square_rank_for(enemy_king, me) > square_rank_for(pawn, me) &&
           square_rank_for(pawn, me) <= rank_6) {
         mul[me] = 1;
       }
@@ -261,8 +266,7 @@ bool recog_draw(const board_t* board, int thread) {
     case recog_kbk:
     case recog_kkb:
     case recog_knk:
-    case recog_kkn:
-      return true;
+    case recog_kkn: return true;
     case recog_kpk:
     case recog_kkp: {
       const int side = mat_info.recog == recog_kpk ? white : black;
@@ -277,8 +281,7 @@ bool recog_draw(const board_t* board, int thread) {
       draw_init_list(list, board, side);  // king, bishop, pawn, defending king
       return kbpk_draw(list[2], list[1], list[3]);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -312,5 +315,6 @@ bool kpk_draw(int pawn, int king, int defending_king, int side_to_move) {
 }
 
 bool kbpk_draw(int pawn, int bishop, int defending_king) {
-  return file_of(pawn) == file_a && distance(defending_king, a8) <= 1 && square_colour(bishop) != square_colour(a8);
+  return file_of(pawn) == file_a && distance(defending_king, a8) <= 1 &&
+         square_colour(bishop) != square_colour(a8);
 }

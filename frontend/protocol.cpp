@@ -14,6 +14,9 @@
 #include "board/move_gen.h"
 #include "board/square.h"
 #include "board/vector.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "frontend/option.h"
@@ -50,6 +53,7 @@ static bool string_start_with(const char* text, const char* prefix) {
 void tables_init() {
   square_init();
   piece_init();
+  pawn_init_bit();
   value_init();
   vector_init();
   attack_init();
@@ -78,7 +82,12 @@ void init() {
   init_done = true;
   book_parameter();
   trans_alloc(&transposition_table);
+  pawn_init();
+  pawn_alloc();
+  material_init();
+  material_alloc();
   pst_init();
+  eval_init();
   // The report lock is a plain mutex that needs no creation step.
   search_limits.threads_exit = false;
   start_suspend_threads();
@@ -116,8 +125,11 @@ static void command_stop_or_ponderhit(bool is_stop) {
 // After a "setoption", in this order: pawn_parameter, material_parameter,
 // book_parameter, pst_init, eval_parameter.
 static void reread_parameters() {
+  pawn_parameter();
+  material_parameter();
   book_parameter();
   pst_init();
+  eval_parameter();
 }
 
 void loop_step() {

@@ -1,0 +1,172 @@
+#include "eval/eval.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "board/list.h"
+#include "board/move_gen.h"
+#include "eval_setup.h"
+
+namespace {
+
+constexpr int full = value_inf;
+
+int full_eval(const board_t* board) { return eval(board, -full, full, 0); }
+
+TEST(Eval, StartPositionIsTheMoveRight) {
+  init_eval_tables();
+  EXPECT_EQ(full_eval(board_of(start_fen).get()), 20);
+  EXPECT_EQ(full_eval(board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1").get()), 20);
+  EXPECT_EQ(full_eval(board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 4 4").get()),
+            20);
+}
+
+TEST(Eval, NoWinningChancesIsAnExactDraw) {
+  init_eval_tables();
+  const char* fens[] = {
+      "8/8/8/3k4/8/8/3K4/r6R w - - 0 1",  // KRKR
+      "8/8/8/3k4/8/q7/3K4/7Q b - - 0 1",  // KQKQ
+      "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",  // KBK: the bishop cannot win, the king gets 2/16 of nothing
+  };
+  for (const char* fen : fens) EXPECT_EQ(full_eval(board_of(fen).get()), 0) << fen;
+}
+
+TEST(Eval, OppositeBishopsHalveFullScale) {
+  init_eval_tables();
+  struct Case {
+    const char* fen;
+    int mul;
+  };
+  const Case cases[] = {
+      {"4k3/pp3b2/8/8/8/8/PPP5/2B1K3 w - - 0 1", 8},   // c1 dark, f7 light
+      {"4k3/pp4b1/8/8/8/8/PPP2B2/4K3 w - - 0 1", 16},  // f2 and g7: both dark
+      {"4k3/pp5b/8/8/8/8/PPP2B2/4K3 w - - 0 1", 8},    // f2 dark, h7 light
+  };
+  for (const Case& c : cases) {
+    auto board = board_of(c.fen);
+    eval_breakdown_t b;
+    const int score = eval_breakdown(board.get(), 0, &b);
+    EXPECT_EQ(b.mul[white], c.mul) << c.fen;
+    EXPECT_EQ(b.mul[black], c.mul) << c.fen;
+    EXPECT_EQ(score, b.blended * c.mul / 16) << c.fen;
+    EXPECT_EQ(score, full_eval(board.get())) << c.fen;
+  }
+}
+
+TEST(Eval, ClampsToTheStaticBand) {
+  init_eval_tables();
+  option_scope_t options;
+  options.set("Material", "400");
+  // Six queens, rooks, bishops and knights against a bare king: beyond 29744.
+  auto strong = board_of("7k/8/8/8/8/8/Q1QQRRBB/1QQQNNK1 w - - 0 1");
+  EXPECT_EQ(full_eval(strong.get()), value_eval_inf);
+  auto mirror = board_of(mirror_fen(strong.get()).c_str());
+  EXPECT_EQ(full_eval(mirror.get()), value_eval_inf);
+  // The same with the weak side to move (its king in check is fine for the
+  // evaluation): the band holds on the negative side.
+  auto weak = board_of("7k/8/8/8/8/8/Q1QQRRBB/1QQQNNK1 b - - 0 1");
+  EXPECT_EQ(full_eval(weak.get()), -value_eval_inf);
+}
+
+TEST(Eval, LazyExitSkipsThePieceTerms) {
+  init_eval_tables();
+  auto board = board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  eval_breakdown_t b;
+  const int exact = eval_breakdown(board.get(), 0, &b);
+  const int o = b.material[0] + b.pst[0] + b.pawns[0] + b.move_right[0] + b.patterns[0];
+  const int e = b.material[1] + b.pst[1] + b.pawns[1] + b.move_right[1] + b.patterns[1];
+  const int lazy = (e * b.phase + o * (256 - b.phase)) / 256;
+  ASSERT_NE(lazy, exact);
+  EXPECT_EQ(eval(board.get(), lazy + 200, lazy + 201, 0), lazy);   // fail low by the margin
+  EXPECT_EQ(eval(board.get(), lazy - 201, lazy - 200, 0), lazy);   // fail high by the margin
+  EXPECT_EQ(eval(board.get(), lazy - 100, lazy + 100, 0), exact);  // inside the margin
+
+  option_scope_t options;
+  options.set("Vesk Lazy Eval", "false");
+  EXPECT_EQ(eval(board.get(), lazy + 200, lazy + 201, 0), exact);
+}
+
+TEST(Eval, NoLazyExitWithThreePiecesOrFewer) {
+  init_eval_tables();
+  // Black has king, rook and knight: three piece-list entries.
+  auto board = board_of("r3k3/pppn4/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq - 0 1");
+  const int exact = full_eval(board.get());
+  EXPECT_EQ(eval(board.get(), 10000, 10001, 0), exact);
+  EXPECT_EQ(eval(board.get(), -10001, -10000, 0), exact);
+}
+
+TEST(Eval, BreakdownAddsUpToTheBlend) {
+  init_eval_tables();
+  const char* fens[] = {
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
+      "8/5pk1/6p1/2P5/1P6/6P1/5PK1/8 b - - 0 40",
+      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+  };
+  for (const char* fen : fens) {
+    auto board = board_of(fen);
+    eval_breakdown_t b;
+    const int score = eval_breakdown(board.get(), 0, &b);
+    const int* terms[] = {b.material, b.pst, b.pawns, b.move_right, b.patterns, b.pieces, b.king, b.passers};
+    int o = 0, e = 0;
+    for (const int* t : terms) o += t[0], e += t[1];
+    EXPECT_EQ(b.blended, (e * b.phase + o * (256 - b.phase)) / 256) << fen;
+    EXPECT_EQ(score, full_eval(board.get())) << fen;
+  }
+}
+
+// Known terms in small positions, so a wrong sign or weight shows.
+TEST(Eval, TermValues) {
+  init_eval_tables();
+  eval_breakdown_t b;
+
+  // A bishop trapped on a7 by b6.
+  eval_breakdown(board_of("4k3/8/Bp6/8/8/8/8/4K3 w - - 0 1").get(), 0, &b);
+  EXPECT_EQ(b.patterns[0], 0);
+  eval_breakdown(board_of("4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1").get(), 0, &b);
+  EXPECT_EQ(b.patterns[0], -100);
+  EXPECT_EQ(b.patterns[1], -100);
+
+  // Knight on e5 guarded by d4 and f4: outpost 10 twice; mobility 8 - 4 = 4.
+  eval_breakdown(board_of("4k3/8/8/4N3/3P1P2/8/8/4K3 w - - 0 1").get(), 0, &b);
+  EXPECT_EQ(b.pieces[0], 16 + 20 + 2);  // mobility, outposts, one piece of weight 1 in the enemy half
+  EXPECT_EQ(b.pieces[1], 16);
+
+  // Rook on an open file: 14 squares - 7 = 7 mobility, +10 open file.
+  eval_breakdown(board_of("4k3/8/8/8/8/8/8/R3K3 w - - 0 1").get(), 0, &b);
+  EXPECT_EQ(b.pieces[0], 2 * (10 - 7) + 10);  // a1 rook: 7 up, 3 right to the king
+  EXPECT_EQ(b.pieces[1], 4 * (10 - 7) + 10);
+}
+
+// A position and its colour-flipped mirror evaluate the same for the side to move.
+TEST(Eval, ColourSymmetryOverRandomGames) {
+  init_eval_tables();
+  const char* starts[] = {
+      start_fen,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+  };
+  std::mt19937 random(20261222);
+  auto board = std::make_unique<board_t>();
+  int positions = 0;
+  for (int game = 0; game < 40; game++) {
+    board_from_fen(board.get(), starts[game % 4]);
+    for (int ply = 0; ply < 120; ply++) {
+      auto mirror = board_of(mirror_fen(board.get()).c_str());
+      const int window = static_cast<int>(random() % 600) - 300;
+      ASSERT_EQ(full_eval(board.get()), full_eval(mirror.get())) << mirror_fen(mirror.get());
+      ASSERT_EQ(eval(board.get(), window, window + 1, 0), eval(mirror.get(), window, window + 1, 0))
+          << mirror_fen(mirror.get());
+      positions++;
+      list_t list;
+      gen_legal_moves(&list, board.get());
+      if (list.size == 0 || board->halfmove_clock >= 100) break;
+      undo_record undo;
+      move_do(board.get(), list.moves[random() % list.size], &undo);
+    }
+  }
+  EXPECT_GT(positions, 2000);
+}
+
+}  // namespace
