@@ -30,7 +30,7 @@ const RecogCase recog_cases[] = {
     {"KK", "8/8/3k4/8/8/4K3/8/8 w - - 0 1", true},
     {"KNK", "8/8/3k4/8/8/4K3/8/6N1 b - - 0 1", true},
     {"KBPK wrong bishop", "k7/P7/1K6/2B5/8/8/8/8 w - - 0 1", true},
-    {"KBPK right bishop", "k7/P7/1K6/3B4/8/8/8/8 w - - 0 1", false},
+    {"KBPK right bishop", "k7/P7/1K6/8/8/8/8/5B2 w - - 0 1", false},
     {"KBPK h-file wrong bishop", "7k/7P/6K1/5B2/8/8/8/8 b - - 0 1", true},
     {"KPK king in front, White to move", "8/8/4k3/4P3/3K4/8/8/8 w - - 0 1", true},
     {"KPK king in front, Black to move", "8/8/4k3/4P3/3K4/8/8/8 b - - 0 1", true},
@@ -63,7 +63,7 @@ const DrawCase draw_cases[] = {
     // Rook pawn with the wrong bishop: White cannot win.
     {"KBPK wrong bishop", "k7/P7/1K6/2B5/8/8/8/8 w - - 0 1", 0, 16},
     {"KBPPK wrong bishop", "k7/P7/PK6/2B5/8/8/8/8 w - - 0 1", 0, 16},
-    {"KBPK right bishop", "k7/P7/1K6/3B4/8/8/8/8 w - - 0 1", 16, 16},
+    {"KBPK right bishop", "k7/P7/1K6/8/8/8/8/5B2 w - - 0 1", 16, 16},
     // Defending king on the queening square, rook on the long side.
     {"KRPKR long side", "2k5/8/1KP5/8/8/8/8/3R3r w - - 0 1", 1, 1},
     {"KRPKR short side", "2k5/8/1KP5/8/8/8/8/r2R4 w - - 0 1", 16, 16},
