@@ -52,11 +52,18 @@ void* my_malloc(size_t size) {
 
 void my_free(void* block) { free(block); }
 
+static fatal_handler_t fatal_handler = nullptr;
+
+void my_fatal_set_handler(fatal_handler_t handler) { fatal_handler = handler; }
+
 void my_fatal(const char* format, ...) {
+  char message[4096];
   va_list ap;
   va_start(ap, format);
-  vfprintf(stderr, format, ap);
+  vsnprintf(message, sizeof message, format, ap);
   va_end(ap);
+  if (fatal_handler != nullptr) fatal_handler(message);
+  fputs(message, stderr);
   fflush(stderr);
   exit(EXIT_FAILURE);
 }

@@ -29,6 +29,12 @@ void my_free(void* block);
 [[noreturn]] void my_fatal(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
 
+// Fuzzers that must survive a fatal error install a handler that does not
+// return (it throws); the engine itself never sets one, so a fatal error
+// ends the process.
+typedef void (*fatal_handler_t)(const char* message);
+void my_fatal_set_handler(fatal_handler_t handler);
+
 bool my_file_read_line(FILE* stream, char* buffer, int size);
 bool my_string_equal(const char* a, const char* b);
 
