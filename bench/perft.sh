@@ -36,11 +36,14 @@ for row in "${suite[@]}"; do
 done
 
 # Speed next to a peer, both timed by the wall clock of this script.
-if command -v stockfish >/dev/null 2>&1; then
+# Debian installs it under /usr/games.
+peer=$(command -v stockfish || true)
+[ -z "$peer" ] && [ -x /usr/games/stockfish ] && peer=/usr/games/stockfish
+if [ -n "$peer" ]; then
   t0=$(date +%s.%N)
   "$vesk" perft 6 >/dev/null
   t1=$(date +%s.%N)
-  printf 'position startpos\ngo perft 6\nquit\n' | stockfish >/dev/null
+  printf 'position startpos\ngo perft 6\nquit\n' | "$peer" >/dev/null
   t2=$(date +%s.%N)
   awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
     v = b - a; s = c - b;
