@@ -82,14 +82,18 @@ void pattern_terms(const board_t* board, int* opening, int* endgame) {
   if (at(file_h, rank_3) == black_bishop && at(file_g, rank_4) == white_pawn) *opening += 50, *endgame += 50;
 
   // A centre pawn on its home square, blocked, with the bishop behind it.
-  if (at(file_d, rank_2) == white_pawn && at(file_d, rank_3) != empty && at(file_c, rank_1) == white_bishop)
+  if (at(file_d, rank_2) == white_pawn && at(file_d, rank_3) != empty && at(file_c, rank_1) == white_bishop) {
     *opening -= 50;
-  if (at(file_e, rank_2) == white_pawn && at(file_e, rank_3) != empty && at(file_f, rank_1) == white_bishop)
+  }
+  if (at(file_e, rank_2) == white_pawn && at(file_e, rank_3) != empty && at(file_f, rank_1) == white_bishop) {
     *opening -= 50;
-  if (at(file_d, rank_7) == black_pawn && at(file_d, rank_6) != empty && at(file_c, rank_8) == black_bishop)
+  }
+  if (at(file_d, rank_7) == black_pawn && at(file_d, rank_6) != empty && at(file_c, rank_8) == black_bishop) {
     *opening += 50;
-  if (at(file_e, rank_7) == black_pawn && at(file_e, rank_6) != empty && at(file_f, rank_8) == black_bishop)
+  }
+  if (at(file_e, rank_7) == black_pawn && at(file_e, rank_6) != empty && at(file_f, rank_8) == black_bishop) {
     *opening += 50;
+  }
 
   // The king walked towards the corner without castling and traps its rook.
   if ((at(file_b, rank_1) == white_king || at(file_c, rank_1) == white_king) &&

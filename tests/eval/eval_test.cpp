@@ -154,6 +154,9 @@ TEST(Eval, ColourSymmetryOverRandomGames) {
     board_from_fen(board.get(), starts[game % 4]);
     for (int ply = 0; ply < 120; ply++) {
       auto mirror = board_of(mirror_fen(board.get()).c_str());
+      // The mirror's sums are computed from scratch, the game's kept by make/unmake.
+      ASSERT_EQ(board->pst_opening, -mirror->pst_opening);
+      ASSERT_EQ(board->pst_endgame, -mirror->pst_endgame);
       const int window = static_cast<int>(random() % 600) - 300;
       ASSERT_EQ(full_eval(board.get()), full_eval(mirror.get())) << mirror_fen(mirror.get());
       ASSERT_EQ(eval(board.get(), window, window + 1, 0), eval(mirror.get(), window, window + 1, 0))
