@@ -20,6 +20,15 @@ bool uncovers_through(const board_t* board, int king, int captured, int opp) {
   return piece_is_colour(piece, opp) && (slider_of_step(step) & piece) != 0;
 }
 
+// Does an enemy slider stand on the far side of the king, on the line of a
+// king step? Then the step's square stays attacked once the king is there.
+bool slider_behind(const board_t* board, int king, int step, int opp) {
+  int sq = king - step;
+  while (board->squares[sq] == empty) sq -= step;
+  int piece = board->squares[sq];
+  return piece_is_colour(piece, opp) && (slider_of_step(step) & piece) != 0;
+}
+
 }  // namespace
 
 bool add_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal, bool stop) {
@@ -32,13 +41,17 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
   list->size = 0;
 
   // King steps. The square right behind the king on a checking slider's line
-  // still looks safe while the king stands in the way; it never is.
+  // still looks safe while the king stands in the way; it never is. The
+  // record holds two checkers; a hand-made position with a third one needs
+  // the line behind the king looked at directly.
+  bool unrecorded_checkers = legal && attack->size == 2;
   for (int i = 0; king_steps[i] != 0; i++) {
     int step = king_steps[i];
     if (step == -attack->steps[0] || step == -attack->steps[1]) continue;
     int to = king + step;
     if (squares[to] != empty && !(squares[to] & opp_flag)) continue;
     if (legal && is_attacked(board, to, opp)) continue;
+    if (unrecorded_checkers && slider_behind(board, king, step, opp)) continue;
     if (stop) return true;
     list_add(list, move_make(king, to));
   }

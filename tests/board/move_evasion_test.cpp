@@ -55,6 +55,20 @@ TEST(Evasion, EnPassantThatUncoversTheKingIsLeftOut) {
   EXPECT_EQ(moves, list_texts(&expected));
 }
 
+TEST(Evasion, ThirdCheckerSetUpByHandIsStillRespected) {
+  // Pawn d5 and rook e8 are recorded; the bishop on h7 is the third checker,
+  // and d3 (behind the king on its diagonal) stays attacked.
+  auto board = board_of("k3r3/7b/8/3p4/4K3/8/8/8 w - - 0 1");
+  attack_info attack;
+  attack_set(&attack, board.get());
+  ASSERT_EQ(attack.size, 2);
+  list_t legal, expected;
+  gen_legal_moves(&legal, board.get());
+  oracle_legal_moves(&expected, board.get());
+  EXPECT_EQ(list_texts(&legal), list_texts(&expected));
+  EXPECT_TRUE(board_is_mate(board.get()) == (expected.size == 0));
+}
+
 TEST(Evasion, AgreesWithPlayAndLook) {
   int checks = 0;
   for_random_positions(12, 80, [&checks](board_t* board) {
