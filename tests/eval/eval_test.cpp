@@ -138,6 +138,58 @@ TEST(Eval, TermValues) {
   EXPECT_EQ(b.pieces[1], 4 * (10 - 7) + 10);
 }
 
+TEST(Eval, PassedPawnValues) {
+  init_eval_tables();
+  struct Case { const char* name; const char* fen; int opening, endgame; };
+  const Case cases[] = {
+      // e2 against a bare king: 10 + 0; base 180 - 5 * 2 + 20 * 5 = 270 at bonus 0.
+      {"second rank", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 10, 20},
+      // e6 wins the race: 920 - 5 * 6 + 20 * 3 = 950 at bonus 154.
+      {"unstoppable", "7k/8/4P3/8/8/8/8/K7 w - - 0 1", 46, 20 + 571},
+      // With Black to move the king catches it: 180 - 30 + 60 = 210.
+      {"caught", "7k/8/4P3/8/8/8/8/K7 b - - 0 1", 46, 20 + 126},
+  };
+  for (const Case& c : cases) {
+    eval_breakdown_t b;
+    eval_breakdown(board_of(c.fen).get(), 0, &b);
+    EXPECT_EQ(b.passers[0], c.opening) << c.name;
+    EXPECT_EQ(b.passers[1], c.endgame) << c.name;
+  }
+}
+
+TEST(Eval, KingSafetyValues) {
+  init_eval_tables();
+  struct Case { const char* name; const char* fen; int opening; };
+  const Case cases[] = {
+      // Intact shelter (11); the queen is one attacker, which counts nothing, and
+      // the knight in the far corner does not reach the king.
+      {"one attacker", "n3k3/8/8/8/6q1/8/5PPP/6K1 w - - 0 1", -11},
+      // A lone queen puts no king in danger.
+      {"lone queen", "4k3/8/8/8/6q1/8/5PPP/6K1 w - - 0 1", 0},
+      // Queen and rook reach the king zone: 20 * 6 * 128 / 256 = 60 more.
+      {"queen and rook", "4k2r/8/8/8/6q1/8/5PPP/6K1 w - - 0 1", -71},
+      // The knight on f3 completes the sheltered-castle pattern: no shelter term.
+      {"castle pattern", "4k2r/8/8/8/6q1/5N2/5PPP/6K1 w - - 0 1", -60},
+      // Without the queen the white king is not in danger at all.
+      {"no queen", "4k2r/8/8/8/6r1/8/5PPP/6K1 w - - 0 1", 0},
+  };
+  for (const Case& c : cases) {
+    eval_breakdown_t b;
+    eval_breakdown(board_of(c.fen).get(), 0, &b);
+    EXPECT_EQ(b.king[0], c.opening) << c.name;
+    EXPECT_EQ(b.king[1], 0) << c.name;
+  }
+
+  option_scope_t options;
+  options.set("Vesk King Safety", "false");
+  eval_breakdown_t b;
+  eval_breakdown(board_of("4k2r/8/8/8/6q1/5N2/5PPP/6K1 w - - 0 1").get(), 0, &b);
+  EXPECT_EQ(b.king[0], -71);
+  options.set("King Safety", "50");
+  eval_breakdown(board_of("4k2r/8/8/8/6q1/5N2/5PPP/6K1 w - - 0 1").get(), 0, &b);
+  EXPECT_EQ(b.king[0], -35);
+}
+
 // A position and its colour-flipped mirror evaluate the same for the side to move.
 TEST(Eval, ColourSymmetryOverRandomGames) {
   init_eval_tables();
