@@ -19,6 +19,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
+#include "eval/recog.h"
 #include "eval/value.h"
 #include "frontend/option.h"
 #include "frontend/util.h"
@@ -81,7 +82,7 @@ std::vector<board_t> speed_positions() {
       "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
       "6k1/5ppp/8/3P4/8/8/5PPP/3R2K1 w - - 0 1",
-      "8/8/4k3/8/2B5/8/P3K3/8 w - - 0 1",
+      "8/8/4k3/8/1B6/8/P3K3/8 w - - 0 1",
   };
   std::vector<board_t> positions;
   uint32_t random = 12345;
@@ -117,6 +118,41 @@ int speed_run(int rounds) {
   printf("%zu positions, %d rounds\n", positions.size(), rounds);
   measure("full window", -value_inf, value_inf);
   measure("null window at 0 (lazy)", -1, 0);
+
+  // The cost of each term alone, on entries already in the tables.
+  std::vector<material_entry_t> mat_infos(positions.size());
+  std::vector<pawn_entry_t> pawn_infos(positions.size());
+  for (size_t i = 0; i < positions.size(); i++) {
+    material_get_info(&mat_infos[i], &positions[i], 0);
+    pawn_get_info(&pawn_infos[i], &positions[i], 0);
+  }
+  auto measure_term = [&](const char* name, auto term) {
+    const double start = now_real();
+    for (int round = 0; round < rounds; round++) {
+      for (size_t i = 0; i < positions.size(); i++) {
+        int opening = 0, endgame = 0;
+        term(&positions[i], &mat_infos[i], &pawn_infos[i], &opening, &endgame);
+        sum += opening + endgame;
+      }
+    }
+    const double seconds = now_real() - start;
+    printf("  %-22s %8.1f ns per position\n", name,
+           1e9 * seconds / (static_cast<double>(rounds) * positions.size()));
+  };
+  measure_term("patterns", [](const board_t* b, const material_entry_t*, const pawn_entry_t*, int* o,
+                              int* e) { eval_pattern(b, o, e); });
+  measure_term("pieces", [](const board_t* b, const material_entry_t* m, const pawn_entry_t* p, int* o,
+                            int* e) { eval_piece(b, m, p, o, e); });
+  measure_term("king safety", [](const board_t* b, const material_entry_t* m, const pawn_entry_t*, int* o,
+                                 int* e) { eval_king(b, m, o, e); });
+  measure_term("passed pawns", [](const board_t* b, const material_entry_t*, const pawn_entry_t* p, int* o,
+                                  int* e) { eval_passer(b, p, o, e); });
+  measure_term("draw knowledge",
+               [](const board_t* b, const material_entry_t* m, const pawn_entry_t* p, int* o, int*) {
+                 int mul[2] = {16, 16};
+                 eval_draw(b, m, p, mul);
+                 *o += mul[0] + mul[1];
+               });
   printf("checksum %lld\n", sum);
   return 0;
 }

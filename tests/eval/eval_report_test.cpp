@@ -64,4 +64,12 @@ TEST(EvalReport, BadFenIsFatal) {
   EXPECT_NE(output.find("board_from_fen(): bad FEN"), std::string::npos) << output;
 }
 
+TEST(EvalReport, SpeedModeRuns) {
+  int status = 0;
+  const std::string output = run("--speed 1", &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("evaluations per second"), std::string::npos) << output;
+  EXPECT_NE(output.find("ns per position"), std::string::npos) << output;
+}
+
 }  // namespace
