@@ -1,0 +1,652 @@
+#include "search/search_full.h"
+
+#include <algorithm>
+
+#include "board/attack.h"
+#include "board/move_check.h"
+#include "board/move_do.h"
+#include "board/move_evasion.h"
+#include "board/move_legal.h"
+#include "board/see.h"
+#include "eval/eval.h"
+#include "eval/pawn.h"
+#include "eval/recog.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/util.h"
+#include "knowledge/probe.h"
+#include "search/pv.h"
+#include "search/search.h"
+#include "search/sort.h"
+#include "search/trans.h"
+
+search_params_t search_params[thread_max];
+
+namespace {
+
+constexpr int height_limit = 255;  // nodes this deep return the static evaluation
+constexpr int root_alpha = -value_mate;
+constexpr int root_beta = value_mate;
+constexpr int extension_see_floor = -100;  // checks and captures extend above this
+constexpr int razor_margin = 300;
+
+// Node bookkeeping shared by every search function: node count, the periodic
+// search_check (which may throw search_abandoned), and the selective depth.
+void node_enter(int height, int thread) {
+  search_count_node(thread);
+  thread_state_t& state = thread_state[thread];
+  if (height > state.max_depth) state.max_depth = height;
+}
+
+// Draw by the fifty-move rule, except that a mate given on the hundredth
+// ply still counts as a mate.
+bool fifty_move_draw(board_t* board) {
+  if (board->halfmove_clock < 100) return false;
+  return board->halfmove_clock > 100 || !board_is_mate(board);
+}
+
+// Mate-distance pruning: a node at this height can be mated no sooner than
+// two plies on (here, if the side to move is mated already) and mate no
+// sooner than the next ply. Narrows the window; true with *value set when the
+// window closes.
+bool mate_distance_prune(board_t* board, int height, int* alpha, int* beta, int* value) {
+  int lower = height - (value_mate - 2);
+  if (lower > *alpha) {
+    if (board_is_mate(board)) lower = height - value_mate;
+    if (lower > *alpha) {
+      *alpha = lower;
+      if (*alpha >= *beta) {
+        *value = *alpha;
+        return true;
+      }
+    }
+  }
+  int upper = (value_mate - 1) - height;
+  if (upper < *beta) {
+    *beta = upper;
+    if (*alpha >= *beta) {
+      *value = *beta;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A pawn move after which the pawn, judged on its destination, has no own
+// pawn ahead of it on its file and no enemy pawn ahead of it on its file or
+// the two neighbouring files.
+bool pawn_move_is_passed(move_t move, const board_t* board) {
+  int piece = board->squares[move_from(move)];
+  if (!piece_is_pawn(piece)) return false;
+  int me = piece_colour(piece);
+  int opp = colour_opp(me);
+  int to = move_to(move);
+  int file = square_file(to);
+  int ahead = rank_bits_above[square_rank_for(to, me)];
+  if ((ahead & board->pawn_ranks[me][file]) != 0) return false;
+  for (int f = file - 1; f <= file + 1; f++) {
+    if ((ahead & rank_bits_reverse[board->pawn_ranks[opp][f]]) != 0) return false;
+  }
+  return true;
+}
+
+// The capture of a piece that leaves at most a bare minor or rook ending:
+// both sides together have three pieces (kings included), or one side three
+// and the other two. Worth searching a ply deeper on the principal variation.
+bool captures_into_simple_ending(move_t move, const board_t* board) {
+  int victim = board->squares[move_to(move)];
+  if (victim == empty || piece_is_pawn(victim) || move_is_en_passant(move)) return false;
+  int white_pieces = board->piece_count[white];
+  int black_pieces = board->piece_count[black];
+  return white_pieces + black_pieces == 3 || (white_pieces == 3 && black_pieces == 2) ||
+         (white_pieces == 2 && black_pieces == 3);
+}
+
+// Accepts a table hit at a non-PV node when its bound and depth decide the
+// node: a shallower entry may still cut with a mate score. The value read
+// from a torn entry may be anything in 16 bits, so out-of-scale values are
+// ignored.
+bool trans_cut(const trans_hit& hit, int depth, int height, int alpha, int beta, int* value) {
+  int flags = hit.flags;
+  if (hit.depth < depth) {
+    if (hit.value > value_mate_bound && (flags & bound_lower) != 0) {
+      flags = bound_lower;
+    } else if (hit.value < -value_mate_bound && (flags & bound_upper) != 0) {
+      flags = bound_upper;
+    } else {
+      return false;
+    }
+  }
+  int v = value_from_table(hit.value, height);
+  if (v < -value_mate || v > value_mate) return false;
+  if (flags == bound_exact || ((flags & bound_lower) != 0 && v >= beta) ||
+      ((flags & bound_upper) != 0 && v <= alpha)) {
+    *value = v;
+    return true;
+  }
+  return false;
+}
+
+void trans_store(const board_t* board, move_t move, int depth, int height, int value,
+                 int old_alpha, int beta) {
+  int flags = (value > old_alpha ? bound_lower : 0) | (value < beta ? bound_upper : 0);
+  trans_write(&transposition_table, board->key, move, depth, flags,
+              value_for_table(value, height));
+}
+
+// Searches every move without a null move below the node; used only to
+// verify a null-move fail-high, so it leaves the table, killers and history
+// alone. In check it is never called, so no move at all means stalemate.
+int full_no_null(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                 move_t trans_move, move_t* best_move, int thread) {
+  node_enter(height, thread);
+  pv_clear(pv);
+  *best_move = no_move;
+  attack_info attack;
+  attack_set(&attack, board);
+  sort_state sort;
+  sort_init(&sort, board, &attack, depth, height, trans_move, thread);
+
+  int best_value = value_none;
+  pv_line child_pv;
+  while (move_t move = sort_next(&sort, thread)) {
+    int new_depth = depth - 1;
+    if (move_is_check(move, board) && see_move(move, board) >= extension_see_floor) {
+      new_depth = depth;
+    }
+    undo_record undo;
+    move_do(board, move, &undo);
+    int value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_all,
+                             false, thread);
+    move_undo(board, move, &undo);
+    if (value > best_value) {
+      best_value = value;
+      pv_cat(pv, move, child_pv);
+      if (value > alpha) {
+        alpha = value;
+        *best_move = move;
+        if (value >= beta) return value;
+      }
+    }
+  }
+  return best_value == value_none ? value_draw : best_value;
+}
+
+// A lone king in a corner whose every step leads off the board, onto an own
+// man or onto an attacked square. Asked only when the side to move is not in
+// check and has nothing but its king, so true means stalemate.
+bool simple_stalemate(const board_t* board, int side) {
+  if (board->pawn_count[side] != 0) return false;
+  int king = king_square(board, side);
+  if (king != a1 && king != h1 && king != a8 && king != h8) return false;
+  int opp = colour_opp(side);
+  for (const int* step = king_steps; *step != 0; step++) {
+    int to = king + *step;
+    int piece = board->squares[to];
+    if (piece == edge || (piece != empty && piece_is_colour(piece, side))) continue;
+    if (!is_attacked(board, to, opp)) return false;
+  }
+  return true;
+}
+
+// Delta pruning exempts moves whose gain the margin cannot estimate: pawns
+// reaching the seventh or eighth rank, captures of a queen and captures of a
+// pawn about to promote.
+bool delta_exempt(move_t move, const board_t* board) {
+  int me = board->side_to_move;
+  int to = move_to(move);
+  int mover = board->squares[move_from(move)];
+  int victim = board->squares[to];
+  int rank = square_rank_for(to, me);
+  if (piece_is_pawn(mover) && rank >= rank_7) return true;
+  if (victim != empty && piece_is_queen(victim)) return true;
+  if (victim != empty && piece_is_pawn(victim) && rank <= rank_2) return true;
+  return false;
+}
+
+// The material a move can win at most. Promotions need no term of their
+// own: a pawn reaching the last rank is exempt from delta pruning.
+int delta_gain(move_t move, const board_t* board) {
+  return move_is_en_passant(move) ? value_pawn : piece_value[board->squares[move_to(move)]];
+}
+
+}  // namespace
+
+void search_full_init(list_t* list, board_t* board, int thread) {
+  search_params_t& params = search_params[thread];
+
+  const char* null_mode = option_get_string("NullMove Pruning");
+  params.use_null = !my_string_equal(null_mode, "Never");
+  params.null_eval_test = !my_string_equal(null_mode, "Always");
+  params.null_reduction = option_get_int("NullMove Reduction");
+
+  const char* verify_mode = option_get_string("Verification Search");
+  params.use_verification = !my_string_equal(verify_mode, "Never");
+  params.verify_endgame_only = !my_string_equal(verify_mode, "Always");
+  params.verification_reduction = option_get_int("Verification Reduction");
+
+  params.use_reductions = option_get_bool("History Pruning");
+  params.history_threshold = (option_get_int("History Threshold") * history_ratio_max + 50) / 100;
+  params.use_futility = option_get_bool("Futility Pruning");
+  params.futility_margin = option_get_int("Futility Margin");
+  params.use_delta = option_get_bool("Delta Pruning");
+  params.delta_margin = option_get_int("Delta Margin");
+  params.check_plies = option_get_int("Quiescence Check Plies");
+  params.check_threshold = 1 - params.check_plies;
+
+  // Canonical order first (origin, destination, promotion piece), so that
+  // equally valued moves keep a fixed order under the stable sort below.
+  for (int i = 0; i < list->size; i++) {
+    move_t move = list->moves[i];
+    int promotion = move_is_promote(move) ? (move >> 12) & 3 : 0;
+    list->values[i] = static_cast<int16_t>(-((move & 0xFFF) * 4 + promotion));
+  }
+  list_sort_desc(list);
+
+  trans_hit hit;
+  move_t trans_move = trans_probe(&transposition_table, board->key, &hit) ? hit.move : no_move;
+  note_moves(list, board, 0, trans_move, thread);
+  list_sort_desc(list);
+}
+
+int search_full_root(list_t* list, board_t* board, int depth, int search_type, int thread) {
+  // The root counts as a node, but its countdown step never polls: the
+  // first node below does, before anything has been searched.
+  std::atomic<uint64_t>& node_count = thread_state[thread].node_count;
+  node_count.store(node_count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  thread_control[thread].check_count--;
+
+  const int line = thread_state[thread].multipv;
+  root_state_t& root = root_state[thread];
+  search_result_t& result = search_result[thread][line];
+
+  if (line == 0) {
+    for (int i = 0; i < list->size; i++) list->values[i] = value_none;
+  }
+  int best = value_none;
+  int alpha = root_alpha;
+
+  attack_info attack;
+  attack_set(&attack, board);
+  const bool single_reply = attack.size > 0 && list->size == 1;
+
+  pv_line child_pv;
+  for (int i = 0; i < list->size; i++) {
+    move_t move = list->moves[i];
+    bool taken_by_earlier_line = false;
+    for (int k = 0; k < line; k++) {
+      if (search_result[thread][k].move == move) taken_by_earlier_line = true;
+    }
+    if (taken_by_earlier_line) continue;
+
+    root.depth = depth;
+    root.current_move = move;
+    root.current_move_index = i;
+    root.move_count = list->size;
+    search_update_root(thread);
+
+    int new_depth = depth - 1;
+    bool child_capture_extended = false;
+    if (captures_into_simple_ending(move, board) || single_reply ||
+        move_is_check(move, board) || pawn_move_is_passed(move, board)) {
+      new_depth = depth;
+    } else if (move_is_tactical(move, board) && see_move(move, board) >= extension_see_floor) {
+      new_depth = depth;
+      child_capture_extended = true;
+    }
+
+    undo_record undo;
+    move_do(board, move, &undo);
+    int value;
+    if (search_type == search_type_first || best == value_none) {
+      value = -full_search(board, -root_beta, -alpha, new_depth, 1, child_pv, node_pv,
+                           child_capture_extended, thread);
+    } else {
+      value = -full_search(board, -alpha - 1, -alpha, new_depth, 1, child_pv, node_cut,
+                           child_capture_extended, thread);
+      if (value > alpha) {
+        root.best_changed = true;
+        root.easy_move = false;
+        root.limit_reached = false;
+        search_update_root(thread);
+        value = -full_search(board, -root_beta, -alpha, new_depth, 1, child_pv, node_pv,
+                             child_capture_extended, thread);
+      }
+    }
+    move_undo(board, move, &undo);
+
+    list->values[i] = static_cast<int16_t>(value > alpha ? std::min(value, value_mate) : -value_mate);
+
+    if (value > best) {
+      if (best == value_none || value > alpha) {
+        result.move = move;
+        result.value = value;
+        result.bound = value <= alpha ? bound_upper : value >= value_mate ? bound_lower : bound_exact;
+        result.depth = depth;
+        pv_cat(result.pv, move, child_pv);
+        search_update_best(thread);
+      }
+      best = value;
+      if (value > alpha && search_type == search_type_normal) alpha = value;
+    }
+  }
+
+  list_sort_desc(list);
+  if (best > -value_mate && best < value_mate) pv_fill(result.pv, board);
+  return best;
+}
+
+int full_search(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                int node_type, bool capture_extended, int thread) {
+  search_params_t& params = search_params[thread];
+
+  if (depth <= 0) {
+    params.check_threshold = (node_type == node_pv ? 0 : 1) - params.check_plies;
+    return full_quiescence(board, alpha, beta, 0, height, pv, thread);
+  }
+
+  node_enter(height, thread);
+  pv_clear(pv);
+
+  if (fifty_move_draw(board) || board_repeats(board)) return value_draw;
+
+  int bitbase_value;
+  if (probe_bitbases(board, height, thread_state[thread].depth, &bitbase_value)) {
+    return bitbase_value;
+  }
+  if (board->total_pieces <= 4 && recog_draw(board, thread)) return value_draw;
+
+  int pruned_value;
+  if (mate_distance_prune(board, height, &alpha, &beta, &pruned_value)) return pruned_value;
+
+  move_t trans_move = no_move;
+  trans_hit hit;
+  if (trans_probe(&transposition_table, board->key, &hit)) {
+    trans_move = hit.move;
+    int cut_value;
+    if (node_type != node_pv && trans_cut(hit, depth, height, alpha, beta, &cut_value)) {
+      return cut_value;
+    }
+  }
+
+  if (height >= height_limit) return eval(board, alpha, beta, thread);
+
+  const int old_alpha = alpha;
+  const int me = board->side_to_move;
+  attack_info attack;
+  attack_set(&attack, board);
+  const bool in_check = attack.size > 0;
+
+  int best_value = value_none;
+  move_t best_move = no_move;
+  move_t played[list_capacity];
+  int played_count = 0;
+  pv_line child_pv;
+
+  // Null move: give the opponent a free move; if the reduced search still
+  // fails high, the node is very likely a cut node. Not in check, not with
+  // mate scores in the window, and not with only king and pawns, where
+  // passing may be the best move (zugzwang).
+  const bool null_allowed = params.use_null && depth >= 2;
+  if (null_allowed && node_type != node_pv && !in_check && beta >= -value_mate_bound &&
+      beta <= value_mate_bound && board->piece_count[me] > 1) {
+    const int reduction = params.null_reduction;
+    if (!(params.null_eval_test && depth > reduction + 1 && eval(board, alpha, beta, thread) < beta)) {
+      null_undo_record null_undo;
+      null_move_do(board, &null_undo);
+      int value = -full_search(board, -beta, 1 - beta, depth - reduction - 1, height + 1, child_pv,
+                               -node_type, false, thread);
+      null_move_undo(board, &null_undo);
+
+      bool null_cut = false;
+      if (value >= beta) {
+        if (params.use_verification && depth > params.verification_reduction) {
+          if (params.verify_endgame_only && board->piece_count[me] > 3) {
+            null_cut = true;
+          } else {
+            move_t verified_move;
+            value = full_no_null(board, alpha, beta, depth - params.verification_reduction, height,
+                                 child_pv, trans_move, &verified_move, thread);
+            if (value >= beta) {
+              best_move = verified_move;
+              if (verified_move != no_move) played[played_count++] = verified_move;
+              pv_copy(pv, child_pv);
+              best_value = value;
+              goto end_of_node;
+            }
+          }
+        } else {
+          null_cut = true;
+        }
+      }
+      if (null_cut) {
+        best_value = std::min(value, value_mate_bound);
+        trans_store(board, no_move, depth, height, best_value, old_alpha, beta);
+        return best_value;
+      }
+    }
+  } else if (!null_allowed && node_type != node_pv && depth <= 3) {
+    // Razoring, where the null move is not tried at all: far below beta at
+    // a shallow node, trust the quiescence search when it agrees.
+    if (eval(board, alpha, beta, thread) < beta - razor_margin) {
+      int value = full_quiescence(board, alpha, beta, 0, height, pv, thread);
+      if (value < beta) return value;
+    }
+  }
+
+  // Internal iterative deepening: a PV node without a table move finds one
+  // with a shallower search first.
+  if (node_type == node_pv && depth >= 3 && trans_move == no_move) {
+    int iid_depth = std::min(depth / 2, depth - 2);
+    pv_line iid_pv;
+    int value = full_search(board, alpha, beta, iid_depth, height, iid_pv, node_type, false, thread);
+    if (value <= alpha) {
+      value = full_search(board, -value_mate, beta, iid_depth, height, iid_pv, node_type, false,
+                          thread);
+    }
+    trans_move = iid_pv[0];
+  }
+
+  {
+    sort_state sort;
+    sort_init(&sort, board, &attack, depth, height, trans_move, thread);
+    const bool single_reply = in_check && sort.list.size == 1;
+    bool futility_known = false;
+    int futility_value = 0;
+    bool tactical_streak = true;
+
+    while (move_t move = sort_next(&sort, thread)) {
+      const bool gives_check = move_is_check(move, board);
+      const bool passed = pawn_move_is_passed(move, board);
+
+      int new_depth = depth - 1;
+      bool child_capture_extended = false;
+      if (node_type == node_pv && captures_into_simple_ending(move, board)) {
+        new_depth = depth;
+      } else if (single_reply) {
+        new_depth = depth;
+      } else if (gives_check) {
+        if (node_type == node_pv || see_move(move, board) >= extension_see_floor) new_depth = depth;
+      } else if (node_type == node_pv) {
+        if (passed) {
+          new_depth = depth;
+        } else if (!capture_extended && move_is_tactical(move, board) &&
+                   see_move(move, board) >= extension_see_floor) {
+          new_depth = depth;
+          child_capture_extended = true;
+        }
+      }
+
+      const bool prunable = !in_check && depth <= 6 && node_type != node_pv && new_depth < depth &&
+                            !passed && !gives_check;
+
+      // History pruning: late quiet moves that rarely cut here are skipped.
+      if (prunable && played_count > depth &&
+          sort.hist_value < 2 * params.history_threshold / (depth + depth % 2)) {
+        continue;
+      }
+
+      // Futility pruning: a quiet move cannot lift a static score this far
+      // below alpha within the remaining depth.
+      if (prunable && params.use_futility && move_is_quiet(move, board)) {
+        if (!futility_known) {
+          int margin = params.futility_margin * (depth <= 3 ? depth : 7 - depth);
+          futility_value = eval(board, alpha, beta, thread) + margin;
+          futility_known = true;
+        }
+        if (futility_value <= alpha) {
+          if (futility_value > best_value) {
+            best_value = futility_value;
+            pv_clear(pv);
+          }
+          continue;
+        }
+      }
+
+      // Late-move reduction, once the node has left its leading run of
+      // tactical moves.
+      bool reduced = false;
+      if (params.use_reductions && !in_check && new_depth < depth && played_count >= 3 &&
+          depth >= 3 && !passed) {
+        if (tactical_streak) tactical_streak = move_is_tactical(move, board);
+        if (!tactical_streak && (node_type != node_pv || played_count >= 6)) {
+          new_depth--;
+          reduced = true;
+        }
+      }
+
+      undo_record undo;
+      move_do(board, move, &undo);
+      int value;
+      if (node_type == node_pv) {
+        if (best_value == value_none) {
+          value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
+                               child_capture_extended, thread);
+        } else {
+          value = -full_search(board, -alpha - 1, -alpha, new_depth, height + 1, child_pv, node_cut,
+                               child_capture_extended, thread);
+          if (value > alpha) {
+            value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
+                                 child_capture_extended, thread);
+          }
+        }
+      } else {
+        value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, -node_type,
+                             child_capture_extended, thread);
+      }
+      if (reduced && value >= beta) {
+        int child_type = node_type == node_pv ? node_pv : -node_type;
+        value = -full_search(board, -beta, -alpha, new_depth + 1, height + 1, child_pv, child_type,
+                             child_capture_extended, thread);
+      }
+      move_undo(board, move, &undo);
+
+      played[played_count++] = move;
+      if (value > best_value) {
+        best_value = value;
+        pv_cat(pv, move, child_pv);
+        if (value > alpha) {
+          alpha = value;
+          best_move = move;
+          if (value >= beta) break;
+        }
+      }
+      if (node_type == node_cut) node_type = node_all;
+    }
+  }
+
+  if (best_value == value_none) return in_check ? height - value_mate : value_draw;
+
+end_of_node:
+  if (best_move != no_move && move_is_quiet(best_move, board)) {
+    history_reward(best_move, board, depth, height, thread);
+    if (best_value >= beta) {
+      for (int i = 0; i < played_count - 1; i++) history_bad(played[i], board, thread);
+      history_hit(best_move, board, thread);
+    }
+  }
+  trans_store(board, best_move, depth, height, best_value, old_alpha, beta);
+  return best_value;
+}
+
+int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                    int thread) {
+  const search_params_t& params = search_params[thread];
+
+  node_enter(height, thread);
+  pv_clear(pv);
+
+  if (fifty_move_draw(board) || board_repeats(board)) return value_draw;
+  if (board->total_pieces <= 4 && recog_draw(board, thread)) return value_draw;
+
+  int pruned_value;
+  if (mate_distance_prune(board, height, &alpha, &beta, &pruned_value)) return pruned_value;
+
+  attack_info attack;
+  attack_set(&attack, board);
+  const bool in_check = attack.size > 0;
+  if (in_check) depth++;
+
+  if (height >= height_limit) return eval(board, alpha, beta, thread);
+
+  const int old_alpha = alpha;
+  const int me = board->side_to_move;
+  int best = value_none;
+  int delta_base = 0;
+  if (!in_check) {
+    if (board->piece_count[me] == 1 && simple_stalemate(board, me)) return value_draw;
+    int value = eval(board, alpha, beta, thread);
+    if (value > alpha) {
+      alpha = value;
+      if (value >= beta) return value;
+    }
+    best = value;
+    delta_base = value + params.delta_margin;
+  }
+
+  // Delta pruning only at null-window nodes, where a fail low is all that is
+  // asked for.
+  const bool use_delta = params.use_delta && !in_check && beta == old_alpha + 1;
+
+  sort_state sort;
+  sort_init_qs(&sort, board, &attack, depth >= params.check_threshold);
+  pv_line child_pv;
+  while (move_t move = sort_next_qs(&sort)) {
+    if (use_delta && !delta_exempt(move, board)) {
+      int estimate = delta_base + delta_gain(move, board);
+      if (estimate <= alpha && !move_is_check(move, board)) {
+        if (estimate > best) {
+          best = estimate;
+          pv_clear(pv);
+        }
+        continue;
+      }
+    }
+
+    undo_record undo;
+    move_do(board, move, &undo);
+    int value = -full_quiescence(board, -beta, -alpha, depth - 1, height + 1, child_pv, thread);
+    move_undo(board, move, &undo);
+
+    if (value > best) {
+      pv_cat(pv, move, child_pv);
+      if (value > alpha) {
+        alpha = value;
+        if (value >= beta) return value;
+      }
+      best = value;
+    }
+  }
+
+  return best == value_none ? height - value_mate : best;
+}
+
+void pv_fill(const move_t* line, board_t* board) {
+  move_t move = line[0];
+  if (move == no_move || move == null_move) return;
+  undo_record undo;
+  move_do(board, move, &undo);
+  pv_fill(line + 1, board);
+  move_undo(board, move, &undo);
+  trans_write(&transposition_table, board->key, move, trans_depth_move_only, 0, -value_mate);
+}

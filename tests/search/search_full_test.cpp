@@ -1,0 +1,408 @@
+#include "search/search_full.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/hash.h"
+#include "board/move_do.h"
+#include "board/move_gen.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "search/pv.h"
+#include "search/search.h"
+#include "search/sort.h"
+#include "search/trans.h"
+
+namespace {
+
+constexpr int thread = 0;
+
+void init_engine_tables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  option_init();
+  option_set("Number of Threads", "1");
+  option_set("Hash", "4");
+  square_init();
+  piece_init();
+  pawn_init_bit();
+  value_init();
+  vector_init();
+  attack_init();
+  move_do_init();
+  hash_init();
+  trans_init(&transposition_table);
+  trans_alloc(&transposition_table);
+  pawn_init();
+  pawn_alloc();
+  material_init();
+  material_alloc();
+  pst_init();
+  eval_init();
+}
+
+// A fresh search of thread 0 on one position, with the default options
+// unless a test changes them; search_check never runs.
+class SearchFull : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_engine_tables();
+    option_init();
+    option_set("Number of Threads", "1");
+    option_set("Hash", "4");
+  }
+
+  void start(const char* fen) {
+    board_from_fen(&board, fen);
+    gen_legal_moves(&root, &board);
+    trans_clear(&transposition_table);
+    search_clear();
+    for (search_result_t& result : search_result[thread]) result = search_result_t{};
+    search_limits.multipv = 0;
+    thread_state_t& state = thread_state[thread];
+    state.multipv = 0;
+    state.depth = 1;
+    state.max_depth = 0;
+    state.node_count.store(0);
+    my_timer_reset(&state.timer);
+    my_timer_start(&state.timer);
+    thread_control[thread].check_count = INT_MAX / 2;
+    thread_control[thread].check_step = INT_MAX / 2;
+    sort_reset(thread);
+    search_full_init(&root, &board, thread);
+  }
+
+  // The iterations of the main thread for one line, up to depth.
+  int deepen(int depth) {
+    int value = value_none;
+    for (int d = 1; d <= depth; d++) {
+      thread_state[thread].depth = d;
+      value = search_full_root(&root, &board, d, d == 1 ? search_type_first : search_type_normal,
+                               thread);
+    }
+    return value;
+  }
+
+  uint64_t nodes() const { return thread_state[thread].node_count.load(); }
+
+  move_t move(const char* text) { return move_parse(text, &board); }
+
+  board_t board;
+  list_t root;
+  pv_line pv;
+};
+
+TEST_F(SearchFull, MateScoresCountPliesFromTheRoot) {
+  struct Case {
+    const char* fen;
+    int depth;
+    int value;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1, value_mate - 1},  // Ra8 mates at once
+      {"k7/8/6R1/7R/8/8/8/6K1 w - - 0 1", 4, value_mate - 3},       // Rh7 and Rg8
+      {"7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 4, 2 - value_mate},         // Kh7 forced, then Qg7#
+  };
+  for (const Case& c : cases) {
+    start(c.fen);
+    EXPECT_EQ(deepen(c.depth), c.value) << c.fen;
+    EXPECT_EQ(search_result[thread][0].value, c.value) << c.fen;
+    EXPECT_EQ(search_result[thread][0].move, root.moves[0]) << c.fen;
+  }
+}
+
+TEST_F(SearchFull, PositionsWithoutLegalMove) {
+  struct Case {
+    const char* fen;
+    int height;
+    int value;
+  };
+  const Case cases[] = {
+      {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 3, value_draw},         // stalemate
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 3, 3 - value_mate},     // checkmate
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 100 80", 1, 1 - value_mate},  // mate on the 100th ply
+      {"k7/8/1K6/8/8/8/8/1Q6 b - - 100 80", 1, value_draw},       // fifty moves, no mate
+  };
+  for (const Case& c : cases) {
+    start(c.fen);
+    EXPECT_EQ(full_search(&board, -value_mate, value_mate, 2, c.height, pv, node_pv, false, thread),
+              c.value)
+        << c.fen;
+    EXPECT_TRUE(pv_is_empty(pv)) << c.fen;
+    // Neither result is a search result worth keeping.
+    trans_hit hit;
+    EXPECT_FALSE(trans_probe(&transposition_table, board.key, &hit)) << c.fen;
+  }
+}
+
+TEST_F(SearchFull, RootWithoutMovesReturnsNoValue) {
+  start("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
+  ASSERT_EQ(root.size, 0);
+  EXPECT_EQ(search_full_root(&root, &board, 1, search_type_first, thread), value_none);
+  EXPECT_EQ(search_result[thread][0].move, no_move);
+}
+
+TEST_F(SearchFull, RepetitionIsADrawAtOnce) {
+  start(start_fen);
+  for (const char* text : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+    undo_record undo;
+    move_do(&board, move(text), &undo);
+  }
+  uint64_t before = nodes();
+  EXPECT_EQ(full_search(&board, -value_mate, value_mate, 5, 4, pv, node_pv, false, thread),
+            value_draw);
+  EXPECT_EQ(nodes(), before + 1);
+}
+
+TEST_F(SearchFull, QuiescenceTakesAHangingQueen) {
+  start("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");
+  int stand_pat = eval(&board, -value_mate, value_mate, thread);
+  int value = full_quiescence(&board, -value_mate, value_mate, 0, 0, pv, thread);
+  EXPECT_GT(value, stand_pat + 800);
+  EXPECT_EQ(pv[0], move("d2d5"));
+}
+
+TEST_F(SearchFull, QuiescenceEdges) {
+  struct Case {
+    const char* fen;
+    int height;
+    int value;
+  };
+  const Case cases[] = {
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 7, 7 - value_mate},  // in check, no evasion
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 101 80", 7, value_draw},   // the clock comes first
+      {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 2, value_draw},       // lone king stalemated in a corner
+  };
+  for (const Case& c : cases) {
+    start(c.fen);
+    EXPECT_EQ(full_quiescence(&board, -value_mate, value_mate, 0, c.height, pv, thread), c.value)
+        << c.fen;
+  }
+}
+
+TEST_F(SearchFull, StandPatAtOrAboveBetaReturnsWithoutMoves) {
+  start("4k3/8/8/3q4/8/8/3R4/4K3 b - - 0 1");
+  int stand_pat = eval(&board, -value_mate, value_mate, thread);
+  uint64_t before = nodes();
+  EXPECT_GE(full_quiescence(&board, stand_pat - 10, stand_pat, 0, 1, pv, thread), stand_pat);
+  EXPECT_EQ(nodes(), before + 1);
+  EXPECT_TRUE(pv_is_empty(pv));
+}
+
+// At a null-window node a capture that cannot lift the stand pat to alpha
+// is not searched, unless it gives check or the capturing pawn reaches its
+// seventh rank. Depth -1 is below the check threshold: captures only.
+TEST_F(SearchFull, DeltaPruning) {
+  struct Case {
+    const char* fen;
+    const char* delta;
+    bool searched;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/p7/8/8/8/R3K3 w - - 0 1", "true", false},
+      {"4k3/8/8/p7/8/8/8/R3K3 w - - 0 1", "false", true},
+      {"8/8/8/p3k3/8/8/8/R3K3 w - - 0 1", "true", true},  // Rxa5 gives check
+      {"4k3/p7/1P6/8/8/8/8/4K3 w - - 0 1", "true", true},  // bxa7 reaches the seventh rank
+  };
+  for (const Case& c : cases) {
+    option_set("Delta Pruning", c.delta);
+    start(c.fen);
+    int alpha = eval(&board, -value_mate, value_mate, thread) + 400;
+    uint64_t before = nodes();
+    full_quiescence(&board, alpha, alpha + 1, -1, 1, pv, thread);
+    EXPECT_EQ(nodes() - before > 1, c.searched) << c.fen << " delta " << c.delta;
+  }
+}
+
+// Table hits cut only at non-PV nodes, only with a bound that decides the
+// window, only from a deep enough entry unless it holds a mate score, and
+// never with a value outside the score scale (a torn entry).
+TEST_F(SearchFull, TableCutOffs) {
+  struct Case {
+    int stored_depth;
+    int flags;
+    int stored_value;
+    int node_type;
+    int alpha;
+    bool cut;
+    int value;
+  };
+  const Case cases[] = {
+      {10, bound_exact, 123, node_cut, -50, true, 123},
+      {10, bound_exact, 123, node_pv, -50, false, 0},
+      {1, bound_lower, 29990, node_cut, 100, true, 29988},  // mate bound from a shallow entry
+      {1, bound_upper, 50, node_cut, 100, false, 0},        // shallow, no mate
+      {10, bound_upper, 50, node_all, 100, true, 50},
+      {10, bound_lower, 50, node_cut, 100, false, 0},       // a lower bound below beta
+      {10, bound_exact, 32000, node_cut, 100, false, 0},    // off the scale
+  };
+  const int height = 2;
+  for (const Case& c : cases) {
+    start(start_fen);
+    trans_write(&transposition_table, board.key, no_move, c.stored_depth, c.flags, c.stored_value);
+    uint64_t before = nodes();
+    int beta = c.node_type == node_pv ? c.alpha + 200 : c.alpha + 1;
+    int value = full_search(&board, c.alpha, beta, 3, height, pv, c.node_type, false, thread);
+    EXPECT_EQ(nodes() == before + 1, c.cut) << c.stored_value << " flags " << c.flags;
+    if (c.cut) {
+      EXPECT_EQ(value, c.value) << c.stored_value;
+    }
+  }
+}
+
+TEST_F(SearchFull, FindsAKnightFork) {
+  start("q3k3/8/8/1N6/8/8/4P3/4K3 w - - 0 1");
+  int value = deepen(4);
+  EXPECT_EQ(search_result[thread][0].move, move("b5c7"));
+  EXPECT_GT(value, 200);
+}
+
+// The null move is the only difference between "Always" and a tree without
+// it at a depth-2 cut node whose window sits on the static evaluation (so
+// razoring never fires): equal node counts mean no null move was tried.
+TEST_F(SearchFull, NullMoveNotTriedInCheckOrWithOnlyPawns) {
+  struct Case {
+    const char* fen;
+    bool null_tried;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/3q4/8/R3K3 w - - 0 1", true},    // pieces, not in check
+      {"4k3/8/8/8/8/8/3q4/R3K3 w - - 0 1", false},   // in check
+      {"4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1", false},  // king and pawns only
+  };
+  for (const Case& c : cases) {
+    uint64_t counts[2];
+    const char* modes[2] = {"Always", "Never"};
+    for (int i = 0; i < 2; i++) {
+      option_set("NullMove Pruning", modes[i]);
+      option_set("Verification Search", "Never");
+      start(c.fen);
+      int beta = eval(&board, -value_mate, value_mate, thread);
+      full_search(&board, beta - 1, beta, 2, 1, pv, node_cut, false, thread);
+      counts[i] = nodes();
+    }
+    EXPECT_EQ(counts[0] != counts[1], c.null_tried) << c.fen;
+  }
+}
+
+TEST_F(SearchFull, OptionsBecomeParameters) {
+  struct Case {
+    const char* null_mode;
+    const char* verify_mode;
+    const char* threshold;
+    const char* check_plies;
+    bool use_null, null_eval_test, use_verification, verify_endgame_only;
+    int history_threshold, check_threshold;
+  };
+  const Case cases[] = {
+      {"Always", "Always", "70", "1", true, false, true, false, 11469, 0},
+      {"Fail High", "Endgame", "0", "0", true, true, true, true, 0, 1},
+      {"never", "NEVER", "100", "4", false, true, false, true, 16384, -3},
+      {"Sometimes", "bogus", "50", "2", true, true, true, true, 8192, -1},
+  };
+  for (const Case& c : cases) {
+    option_set("NullMove Pruning", c.null_mode);
+    option_set("Verification Search", c.verify_mode);
+    option_set("History Threshold", c.threshold);
+    option_set("Quiescence Check Plies", c.check_plies);
+    start(start_fen);
+    const search_params_t& p = search_params[thread];
+    EXPECT_EQ(p.use_null, c.use_null) << c.null_mode;
+    if (p.use_null) {
+      EXPECT_EQ(p.null_eval_test, c.null_eval_test) << c.null_mode;
+    }
+    EXPECT_EQ(p.use_verification, c.use_verification) << c.verify_mode;
+    if (p.use_verification) {
+      EXPECT_EQ(p.verify_endgame_only, c.verify_endgame_only) << c.verify_mode;
+    }
+    EXPECT_EQ(p.history_threshold, c.history_threshold) << c.threshold;
+    EXPECT_EQ(p.check_threshold, c.check_threshold) << c.check_plies;
+  }
+}
+
+TEST_F(SearchFull, InitialRootOrder) {
+  const char* fen = "4k3/8/8/3p4/4P3/8/P7/4K3 w - - 0 1";
+  board_from_fen(&board, fen);
+  trans_clear(&transposition_table);
+  trans_write(&transposition_table, board.key, move("a2a4"), 3, bound_exact, 0);
+  gen_legal_moves(&root, &board);
+  sort_reset(thread);
+  search_full_init(&root, &board, thread);
+  ASSERT_GE(root.size, 4);
+  EXPECT_EQ(root.moves[0], move("a2a4"));  // the table's move
+  EXPECT_EQ(root.moves[1], move("e4d5"));  // the good capture
+  for (int i = 3; i < root.size; i++) {    // quiet moves by origin and destination
+    EXPECT_LT(root.moves[i - 1] & 0xFFF, root.moves[i] & 0xFFF) << i;
+  }
+}
+
+TEST_F(SearchFull, RootListValuesAfterAPass) {
+  start("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  int best = deepen(1);
+  // The first iteration gives every move its exact value, best first.
+  EXPECT_EQ(root.values[0], best);
+  for (int i = 1; i < root.size; i++) {
+    EXPECT_GT(root.values[i], -value_mate) << i;
+    EXPECT_GE(root.values[i - 1], root.values[i]) << i;
+  }
+  // Later passes: the moves that raised alpha in decreasing value, then the
+  // ones that failed low, all at -30000.
+  best = search_full_root(&root, &board, 2, search_type_normal, thread);
+  EXPECT_EQ(root.values[0], best);
+  EXPECT_EQ(root.values[root.size - 1], -value_mate);
+  for (int i = 1; i < root.size; i++) EXPECT_GE(root.values[i - 1], root.values[i]) << i;
+}
+
+TEST_F(SearchFull, BestLineIsWrittenToTheTable) {
+  start("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  deepen(4);
+  const move_t* line = search_result[thread][0].pv;
+  ASSERT_GE(pv_size(line), 2);
+  board_t walk = board;
+  for (int i = 0; line[i] != no_move; i++) {
+    trans_hit hit;
+    ASSERT_TRUE(trans_probe(&transposition_table, walk.key, &hit)) << i;
+    EXPECT_EQ(hit.move, line[i]) << i;
+    undo_record undo;
+    move_do(&walk, line[i], &undo);
+  }
+}
+
+TEST_F(SearchFull, MultiPvGivesDistinctMovesInValueOrder) {
+  start("4k3/8/3p4/8/r2Q3n/8/8/4K3 w - - 0 1");
+  const int lines = 3;
+  search_limits.multipv = lines - 1;
+  for (int depth = 1; depth <= 3; depth++) {
+    thread_state[thread].depth = depth;
+    for (int k = 0; k < lines; k++) {
+      thread_state[thread].multipv = k;
+      board_t pass = board;
+      search_full_root(&root, &pass, depth, depth == 1 ? search_type_first : search_type_normal,
+                       thread);
+    }
+  }
+  for (int k = 0; k < lines; k++) {
+    const search_result_t& r = search_result[thread][k];
+    EXPECT_EQ(r.depth, 3) << k;
+    EXPECT_EQ(r.pv[0], r.move) << k;
+    for (int j = 0; j < k; j++) {
+      EXPECT_NE(search_result[thread][j].move, r.move) << k;
+      EXPECT_GE(search_result[thread][j].value, r.value) << k;
+    }
+  }
+  EXPECT_GT(search_result[thread][0].value, 300);
+}
+
+}  // namespace
