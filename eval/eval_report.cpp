@@ -27,9 +27,10 @@
 namespace {
 
 // This mode runs without the command loop, so it builds the tables itself,
-// in the engine's start-up order, with the evaluation's tables for thread 0.
+// in the engine's start-up order, with the evaluation's tables for one thread.
 void report_init() {
   option_init();
+  option_set("Number of Threads", "1");
   square_init();
   piece_init();
   pawn_init_bit();
