@@ -1,6 +1,23 @@
 #include "search/search.h"
 
-// Placeholder until the real search lands: no search runs.
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "board/move_gen.h"
+#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/protocol.h"
+#include "knowledge/book.h"
+#include "search/pv.h"
+#include "search/search_full.h"
+#include "search/sort.h"
+#include "search/trans.h"
+
 search_limits_t search_limits;
 thread_state_t thread_state[thread_max];
 thread_control_t thread_control[thread_max];
@@ -9,6 +26,75 @@ search_result_t search_result[thread_max][multipv_max];
 display_line_t display_table[multipv_max];
 std::mutex report_lock;
 
+bool search_interactive = true;
+
+// Time control constants.
+constexpr double stat_interval = 1.0;      // seconds between statistics pairs
+constexpr double currmove_delay = 1.0;     // currmove lines only after this
+constexpr int easy_move_margin = 150;      // lead of the best root move at depth 1
+constexpr int value_drop_margin = 50;      // a best value this far below the last one drops
+constexpr double easy_move_factor = 0.2;   // of the soft limit, with an easy move
+constexpr double stable_factor = 0.6;      // of the soft limit, when the best move held
+constexpr int single_reply_depth = 4;
+
+// The helper threads. A helper waits on helper_wake until the search
+// generation moves past the last one it saw (or threads_exit is set), so a
+// wake-up issued before it parks is not lost; it reports the end of its
+// search through `done` under the same mutex and notifies helpers_done.
+static std::mutex helper_mutex;
+static std::condition_variable helper_wake;
+static std::condition_variable helpers_done;
+static std::thread helper_threads[thread_max];
+static uint64_t search_generation = 0;
+static uint64_t helper_seen_generation[thread_max];
+static int helpers_started = 0;  // helpers 1..helpers_started exist
+// Threads taking part in the current (or last) search, main thread included.
+// Written by the main thread under helper_mutex, only between searches.
+static int threads_in_search = 1;
+static bool search_running = false;
+
+static void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Protocol output of the search; the bench mode runs silently.
+static void report(const char* format, ...) {
+  if (!search_interactive) return;
+  char buffer[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  send("%s", buffer);
+}
+
+static uint64_t node_sum() {
+  uint64_t sum = 0;
+  for (int i = 0; i < threads_in_search; i++) sum += thread_state[i].node_count.load(std::memory_order_relaxed);
+  return sum;
+}
+
+static double speed_sum() {
+  double sum = 0.0;
+  for (int i = 0; i < threads_in_search; i++) sum += thread_state[i].speed.load(std::memory_order_relaxed);
+  return sum;
+}
+
+static void move_text(move_t move, char* buffer, int size) {
+  // The protocol's null move: what "bestmove" says when there is no legal move.
+  if (move == no_move) {
+    snprintf(buffer, size, "0000");
+  } else if (!move_to_string(move, buffer, size)) {
+    buffer[0] = '\0';
+  }
+}
+
+static void result_clear(search_result_t* result) {
+  result->move = no_move;
+  result->value = 0;
+  result->bound = 0;
+  result->depth = 0;
+  result->pv[0] = no_move;
+}
+
 void search_clear() {
   search_limits.infinite = false;
   search_limits.depth_is_limited = false;
@@ -16,17 +102,451 @@ void search_clear() {
   search_limits.time_is_limited = false;
   search_limits.time_limit_1 = 0.0;
   search_limits.time_limit_2 = 0.0;
+
+  // Every slot, not only those of the current thread count: "stop" may have
+  // flagged any of them, and a slot left out of this search must not bring
+  // an old result into the choice of the next one.
+  for (int t = 0; t < thread_max; t++) {
+    thread_control_t& control = thread_control[t];
+    control.can_stop = false;
+    control.stop = false;
+    control.done = false;
+    control.check_count = check_interval;
+    control.check_step = check_interval;
+    control.last_stat_time = 0.0;
+
+    for (int k = 0; k < multipv_max; k++) result_clear(&search_result[t][k]);
+
+    thread_state_t& state = thread_state[t];
+    state.max_depth = 0;
+    state.node_count = 0;
+    state.time = 0.0;
+    state.speed = 0.0;
+    state.cpu_usage = 0.0;
+
+    root_state_t& root = root_state[t];
+    root.depth = 0;
+    root.current_move = no_move;
+    root.current_move_index = 0;
+    root.move_count = 0;
+    root.last_value = 0;
+    root.value_dropped = false;
+    root.value_dropped_before = false;
+    root.best_changed = false;
+    root.easy_move = false;
+    root.limit_reached = false;
+  }
 }
-void search() {}
-void search_smp(int) {}
-void search_check(int) {}
-void search_send_stat(int) {}
-void search_update_current(int) {}
-void search_update_root(int) {}
-void search_update_best(int) {}
-void send_best_move() {}
-int number_threads() { return 1; }
-void search_stop_all() {}
-void start_suspend_threads() {}
-void resume_threads() {}
-void search_thread(int) {}
+
+static void display_clear() {
+  std::lock_guard<std::mutex> lock(report_lock);
+  for (display_line_t& line : display_table) {
+    line.mate = 0;
+    line.depth = 0;
+    line.seldepth = 0;
+    line.value = 0;
+    line.time_ms = 0.0;
+    line.nodes = 0;
+    line.pv_text[0] = '\0';
+  }
+}
+
+// Threads that can search now: the current "Number of Threads", but only
+// slots whose helper was started (and whose per-thread tables exist).
+static int usable_threads() {
+  int wanted = number_threads();
+  return wanted < helpers_started + 1 ? wanted : helpers_started + 1;
+}
+
+static void stop_and_wait_helpers() {
+  if (threads_in_search <= 1) return;
+  for (int t = 1; t < threads_in_search; t++) thread_control[t].stop = true;
+  std::unique_lock<std::mutex> lock(helper_mutex);
+  helpers_done.wait(lock, [] {
+    for (int t = 1; t < threads_in_search; t++) {
+      if (!thread_control[t].done) return false;
+    }
+    return true;
+  });
+}
+
+void search() {
+  display_clear();
+
+  search_limits.multipv = option_get_multipv() - 1;
+  for (int t = 0; t < thread_max; t++) thread_state[t].multipv = 0;
+  {
+    // Until the helpers are woken, the main thread searches (or answers) alone.
+    std::lock_guard<std::mutex> lock(helper_mutex);
+    threads_in_search = 1;
+  }
+
+  if (option_get_bool("OwnBook") && !search_limits.infinite) {
+    move_t move = book_move(&search_limits.board);
+    if (move != no_move) {
+      // The book move is shown as a finished depth-1 search with a token score.
+      my_timer_reset(&thread_state[0].timer);
+      my_timer_start(&thread_state[0].timer);
+      search_result_t& result = search_result[0][0];
+      result.move = move;
+      result.value = 1;
+      result.bound = bound_exact;
+      result.depth = 1;
+      result.pv[0] = move;
+      result.pv[1] = no_move;
+      search_update_best(0);
+      return;
+    }
+  }
+
+  gen_legal_moves(&search_limits.root_moves, &search_limits.board);
+  int move_count = search_limits.root_moves.size;
+  // Mate or stalemate: nothing to search; bestmove then says "0000".
+  if (move_count == 0) {
+    search_limits.multipv = 0;
+    my_timer_reset(&thread_state[0].timer);
+    return;
+  }
+  if (move_count <= search_limits.multipv) search_limits.multipv = move_count - 1;
+  if (move_count < 2) {
+    search_limits.depth_is_limited = true;
+    search_limits.depth_limit = single_reply_depth;
+  }
+
+  trans_set_date(&transposition_table, (transposition_table.date + 1) % trans_date_count);
+
+  search_running = true;
+  resume_threads();
+  search_smp(0);
+  stop_and_wait_helpers();
+  search_running = false;
+}
+
+static void main_iterations() {
+  thread_state_t& state = thread_state[0];
+  thread_control_t& control = thread_control[0];
+  root_state_t& root = root_state[0];
+
+  for (int depth = 1; depth <= depth_max; depth++) {
+    state.multipv = 0;
+    report("info depth %d", depth);
+
+    for (int k = 0; k <= search_limits.multipv; k++) {
+      state.multipv = k;
+      state.depth = depth;
+      root.value_dropped = false;
+      root.best_changed = false;
+      board_copy(&state.board, &search_limits.board);
+
+      search_full_root(&root.root_moves, &state.board, depth,
+                       depth == 1 ? search_type_first : search_type_normal, 0);
+
+      search_update_current(0);
+      if (k == search_limits.multipv) {
+        report("info depth %d seldepth %d time %.0f nodes %llu nps %.0f", depth, state.max_depth,
+               state.time * 1000.0, static_cast<unsigned long long>(node_sum()), speed_sum());
+      }
+
+      control.can_stop = true;
+
+      if (depth == 1) {
+        const list_t& list = root.root_moves;
+        root.easy_move = list.size >= 2 && list.values[0] >= list.values[1] + easy_move_margin;
+      } else {
+        root.value_dropped_before = root.value_dropped;
+        root.value_dropped = false;
+      }
+
+      root.last_value = search_result[0][0].value;
+
+      double time = state.time;
+      if (search_limits.depth_is_limited && k >= search_limits.multipv &&
+          depth >= search_limits.depth_limit) {
+        root.limit_reached = true;
+      }
+      if (search_limits.time_is_limited) {
+        double limit = search_limits.time_limit_1;
+        if (time >= limit && !root.value_dropped_before) root.limit_reached = true;
+        if (time >= limit * easy_move_factor && root.easy_move) root.limit_reached = true;
+        if (time >= limit * stable_factor && !root.value_dropped_before && !root.best_changed) {
+          root.limit_reached = true;
+        }
+      }
+
+      if (control.can_stop &&
+          (control.stop || (root.limit_reached && !search_limits.infinite))) {
+        return;
+      }
+    }
+  }
+}
+
+static void helper_iterations(int thread) {
+  thread_state_t& state = thread_state[thread];
+  for (int depth = 1; depth <= depth_max; depth++) {
+    state.depth = depth;
+    thread_control[thread].can_stop = true;
+    board_copy(&state.board, &search_limits.board);
+    search_full_root(&root_state[thread].root_moves, &state.board, depth,
+                     depth == 1 ? search_type_first : search_type_normal, thread);
+    search_update_current(thread);
+  }
+}
+
+void search_smp(int thread) {
+  thread_state_t& state = thread_state[thread];
+  root_state_t& root = root_state[thread];
+  try {
+    list_copy(&root.root_moves, &search_limits.root_moves);
+    board_copy(&state.board, &search_limits.board);
+    my_timer_reset(&state.timer);
+    my_timer_start(&state.timer);
+    sort_reset(thread);
+    search_full_init(&root.root_moves, &state.board, thread);
+    if (thread == 0) {
+      main_iterations();
+    } else {
+      helper_iterations(thread);
+    }
+  } catch (const search_abandoned&) {
+    // The unfinished pass is lost; the recorded results stay.
+  }
+  search_update_current(thread);
+}
+
+static bool main_must_stop() {
+  const thread_control_t& control = thread_control[0];
+  return control.can_stop &&
+         (control.stop || (root_state[0].limit_reached && !search_limits.infinite));
+}
+
+void search_check(int thread) {
+  if (thread != 0) {
+    if (thread_control[thread].stop) throw search_abandoned{};
+    return;
+  }
+
+  search_send_stat(0);
+  if (search_interactive) event();
+
+  root_state_t& root = root_state[0];
+  if (search_limits.depth_is_limited && root.depth > search_limits.depth_limit) {
+    root.limit_reached = true;
+  }
+  if (search_limits.time_is_limited) {
+    double time = thread_state[0].time;
+    if (time >= search_limits.time_limit_2) root.limit_reached = true;
+    if (time >= search_limits.time_limit_1 && !root.value_dropped && !root.value_dropped_before &&
+        root.current_move_index == 0) {
+      root.limit_reached = true;
+    }
+  }
+
+  if (main_must_stop()) throw search_abandoned{};
+}
+
+void search_send_stat(int thread) {
+  search_update_current(thread);
+  if (thread != 0) return;
+  thread_state_t& state = thread_state[0];
+  thread_control_t& control = thread_control[0];
+  if (state.time < control.last_stat_time + stat_interval) return;
+  control.last_stat_time = state.time;
+  report("info time %.0f nodes %llu nps %.0f cpuload %.0f", state.time * 1000.0,
+         static_cast<unsigned long long>(node_sum()), speed_sum(), state.cpu_usage * 1000.0);
+  report("info hashfull %.0f", trans_hashfull(&transposition_table));
+}
+
+void search_update_current(int thread) {
+  thread_state_t& state = thread_state[thread];
+  double time = my_timer_elapsed_real(&state.timer);
+  if (time < 0.0) time = 0.0;
+  state.time = time;
+  state.speed = time >= 1.0 ? static_cast<double>(state.node_count) / time : 0.0;
+  state.cpu_usage = my_timer_cpu_usage(&state.timer);
+}
+
+void search_update_root(int thread) {
+  if (thread != 0) return;
+  search_update_current(0);
+  if (thread_state[0].time < currmove_delay) return;
+  const root_state_t& root = root_state[0];
+  char text[16];
+  move_text(root.current_move, text, sizeof text);
+  report("info currmove %s currmovenumber %d", text, root.current_move_index + 1);
+}
+
+// Moves to mate (negative when getting mated) for a mate score, else 0.
+static int mate_distance(int value) {
+  if (value > value_mate_bound) return (value_mate - value + 1) / 2;
+  if (value < -value_mate_bound) return -(value_mate + value) / 2;
+  return 0;
+}
+
+static void display_store(display_line_t* line, const search_result_t& result, int thread) {
+  const thread_state_t& state = thread_state[thread];
+  pv_to_string(result.pv, line->pv_text, sizeof line->pv_text);
+  line->mate = mate_distance(result.value);
+  line->depth = result.depth;
+  line->seldepth = state.max_depth;
+  line->value = result.value;
+  line->time_ms = state.time * 1000.0;
+  line->nodes = state.node_count;
+}
+
+static void display_send(int bound) {
+  const char* bound_text = bound == bound_lower ? " lowerbound" : bound == bound_upper ? " upperbound" : "";
+  for (int i = 0; i <= search_limits.multipv; i++) {
+    const display_line_t& line = display_table[i];
+    char score[32];
+    if (line.mate == 0) {
+      snprintf(score, sizeof score, "cp %d", line.value);
+    } else {
+      snprintf(score, sizeof score, "mate %d", line.mate);
+    }
+    report("info multipv %d depth %d seldepth %d score %s%s time %.0f nodes %llu pv %s", i + 1,
+           line.depth, line.seldepth, score, bound_text, line.time_ms,
+           static_cast<unsigned long long>(line.nodes), line.pv_text);
+  }
+}
+
+void search_update_best(int thread) {
+  search_update_current(thread);
+  int k = thread_state[thread].multipv;
+  const search_result_t& result = search_result[thread][k];
+
+  std::lock_guard<std::mutex> lock(report_lock);
+
+  // First lines of all threads compete for entry 0: the deepest wins, then
+  // the best. A later line (main thread, MultiPV) always enters: it is this
+  // iteration's result for that line.
+  const search_result_t& first = search_result[thread][0];
+  bool enters = k > 0 || first.depth > display_table[0].depth ||
+                (first.depth == display_table[0].depth && first.value > display_table[0].value);
+  if (enters) {
+    int slot = k;
+    if (k > 0) {
+      for (int j = 0; j < k; j++) {
+        if (display_table[j].value < result.value) {
+          slot = j;
+          break;
+        }
+      }
+      for (int i = k; i > slot; i--) display_table[i] = display_table[i - 1];
+    }
+    display_store(&display_table[slot], result, thread);
+
+    if (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv)) display_send(result.bound);
+  }
+
+  if (thread == 0 && result.depth > 1) {
+    root_state_t& root = root_state[0];
+    if (result.value > root.last_value - value_drop_margin) {
+      root.value_dropped = false;
+    } else {
+      root.value_dropped = true;
+      root.easy_move = false;
+      root.limit_reached = false;
+    }
+  }
+}
+
+void send_best_move() {
+  const thread_state_t& main_state = thread_state[0];
+  report("info time %.0f nodes %llu nps %.0f cpuload %.0f", main_state.time * 1000.0,
+         static_cast<unsigned long long>(node_sum()), speed_sum(), main_state.cpu_usage * 1000.0);
+  report("info hashfull %.0f", trans_hashfull(&transposition_table));
+
+  int chosen = 0;
+  for (int t = 1; t < threads_in_search; t++) {
+    const search_result_t& best = search_result[chosen][0];
+    const search_result_t& candidate = search_result[t][0];
+    if (candidate.depth > best.depth || (candidate.depth == best.depth && candidate.value > best.value)) {
+      chosen = t;
+    }
+  }
+
+  const search_result_t& result = search_result[chosen][0];
+  move_t move = static_cast<move_t>(result.move);
+  char move_string[16];
+  move_text(move, move_string, sizeof move_string);
+  move_t ponder = result.pv[0] == move && move != no_move ? result.pv[1] : no_move;
+  if (ponder != no_move && ponder != null_move) {
+    char ponder_string[16];
+    move_text(ponder, ponder_string, sizeof ponder_string);
+    report("bestmove %s ponder %s", move_string, ponder_string);
+  } else {
+    report("bestmove %s", move_string);
+  }
+}
+
+int number_threads() { return option_get_threads(); }
+
+void search_stop_all() {
+  for (thread_control_t& control : thread_control) control.stop = true;
+}
+
+// Ends the helpers when the process ends ("quit", end of input, a fatal
+// error): a std::thread still running at exit would abort the process.
+static void end_helpers() {
+  search_limits.threads_exit = true;
+  search_stop_all();
+  {
+    std::lock_guard<std::mutex> lock(helper_mutex);
+    search_generation++;
+  }
+  helper_wake.notify_all();
+  for (int t = 1; t <= helpers_started; t++) {
+    std::thread& helper = helper_threads[t];
+    if (!helper.joinable()) continue;
+    if (helper.get_id() == std::this_thread::get_id()) {
+      helper.detach();  // a helper that called exit itself
+    } else {
+      helper.join();
+    }
+  }
+}
+
+void start_suspend_threads() {
+  int wanted = number_threads();
+  if (helpers_started == 0 && wanted > 1) atexit(end_helpers);
+  for (int t = helpers_started + 1; t < wanted; t++) {
+    {
+      std::lock_guard<std::mutex> lock(helper_mutex);
+      helper_seen_generation[t] = search_generation;
+    }
+    try {
+      helper_threads[t] = std::thread(search_thread, t);
+    } catch (const std::system_error&) {
+      break;  // searches use the helpers that did start
+    }
+    helpers_started = t;
+  }
+}
+
+void resume_threads() {
+  {
+    std::lock_guard<std::mutex> lock(helper_mutex);
+    if (search_running) threads_in_search = usable_threads();
+    search_generation++;
+  }
+  helper_wake.notify_all();
+}
+
+void search_thread(int thread) {
+  std::unique_lock<std::mutex> lock(helper_mutex);
+  for (;;) {
+    helper_wake.wait(lock, [thread] {
+      return search_limits.threads_exit || search_generation != helper_seen_generation[thread];
+    });
+    if (search_limits.threads_exit) return;
+    helper_seen_generation[thread] = search_generation;
+    if (thread >= threads_in_search) continue;  // not taking part in this search
+
+    lock.unlock();
+    search_smp(thread);
+    lock.lock();
+    thread_control[thread].done = true;
+    helpers_done.notify_all();
+  }
+}

@@ -107,6 +107,11 @@ extern search_result_t search_result[thread_max][multipv_max];
 extern display_line_t display_table[multipv_max];
 extern std::mutex report_lock;
 
+// True for a search driven by the protocol: it reads pending input from
+// search_check and prints info and bestmove lines. The bench mode clears it
+// to search silently and without reading standard input.
+extern bool search_interactive;
+
 // Thrown by search_check to abandon a thread's search; caught in search_smp.
 // The tree search keeps no state that needs unwinding: boards and root lists
 // are per thread and renewed by the next search.

@@ -1,0 +1,353 @@
+// One search from "go" to "bestmove" as an interface sees it: the built
+// engine behind its pipes, with the info lines, the single bestmove and its
+// legality checked, and the stop, ponderhit, infinite, MultiPV and thread
+// paths driven in real time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "board/move_gen.h"
+#include "frontend/protocol.h"
+#include "search/engine_pipe.h"
+
+namespace {
+
+bool starts_with(const std::string& line, const std::string& prefix) {
+  return line.rfind(prefix, 0) == 0;
+}
+
+bool is_bestmove(const std::string& line) { return starts_with(line, "bestmove "); }
+
+int count_bestmoves(const std::vector<std::string>& lines) {
+  int count = 0;
+  for (const std::string& line : lines) count += is_bestmove(line) ? 1 : 0;
+  return count;
+}
+
+// The word after `key` in the line, or "".
+std::string word_after(const std::string& line, const std::string& key) {
+  size_t at = line.find(" " + key + " ");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  size_t end = line.find(' ', at);
+  return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+class SearchEngine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { tables_init(); }
+
+  static std::set<std::string> legal_moves(const std::string& fen) {
+    board_t board;
+    board_from_fen(&board, fen.c_str());
+    list_t list;
+    gen_legal_moves(&list, &board);
+    std::set<std::string> moves;
+    for (int i = 0; i < list.size; i++) {
+      char text[8];
+      move_to_string(list.moves[i], text, sizeof text);
+      moves.insert(text);
+    }
+    return moves;
+  }
+
+  // Starts the engine with the given options, sets the position and sends
+  // the go line.
+  void start(const std::string& fen, const std::string& go,
+             const std::vector<std::string>& options = {}) {
+    for (const std::string& option : options) engine.send("setoption name " + option);
+    engine.send("isready");
+    ASSERT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+    engine.send("position fen " + fen);
+    engine.send(go);
+  }
+
+  // Waits for the bestmove line, checks that its moves are legal and that
+  // no second one follows, and ends the engine with status 0.
+  std::string finish_search(const std::string& fen) {
+    std::string best = engine.wait_for(is_bestmove);
+    EXPECT_FALSE(best.empty()) << "no bestmove";
+    std::string move = best.substr(9, best.find(' ', 9) == std::string::npos
+                                          ? std::string::npos
+                                          : best.find(' ', 9) - 9);
+    std::set<std::string> legal = legal_moves(fen);
+    if (!legal.empty()) {
+      EXPECT_TRUE(legal.count(move)) << best;
+    }
+    engine.send("isready");
+    EXPECT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_EQ(count_bestmoves(engine.lines()), 1);
+    EXPECT_EQ(engine.error_text(), "");
+    return move;
+  }
+
+  EnginePipe engine;
+};
+
+const char* const start_position = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST_F(SearchEngine, DepthLimitedSearchGivesOneLegalBestMoveAndInfoLines) {
+  start(start_position, "go depth 4");
+  finish_search(start_position);
+  // Each iteration opens with "info depth d" and closes with its summary.
+  for (int depth = 1; depth <= 4; depth++) {
+    std::string head = "info depth " + std::to_string(depth);
+    int heads = 0, summaries = 0;
+    for (const std::string& line : engine.lines()) {
+      heads += line == head ? 1 : 0;
+      summaries += starts_with(line, head + " seldepth ") ? 1 : 0;
+    }
+    EXPECT_EQ(heads, 1) << head;
+    EXPECT_EQ(summaries, 1) << head;
+  }
+  for (const std::string& line : engine.lines()) EXPECT_NE(line, "info depth 5");
+}
+
+// The score part of the last PV line before bestmove.
+struct MateCase {
+  const char* fen;
+  const char* score;
+};
+
+TEST_F(SearchEngine, MateScoresAreShownInMovesToMate) {
+  const MateCase cases[] = {
+      // Rh8 mates at once.
+      {"k7/8/1K6/8/8/8/8/6R1 w - - 0 1", "mate 1"},
+      // Kb6 leaves Black only Kb8, then Rh8 mates; no mate in one exists.
+      {"k7/8/8/2K5/8/8/8/7R w - - 0 1", "mate 2"},
+      // Black's only move Kb8 is met by Rh8 mate.
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", "mate -1"},
+  };
+  for (const MateCase& c : cases) {
+    EnginePipe pipe;
+    pipe.send("position fen " + std::string(c.fen));
+    pipe.send("go depth 6");
+    std::string last_pv;
+    std::string line;
+    while (pipe.read_line(&line) && !is_bestmove(line)) {
+      if (starts_with(line, "info multipv 1 ")) last_pv = line;
+    }
+    EXPECT_NE(last_pv.find(std::string(" score ") + c.score + " "), std::string::npos)
+        << c.fen << ": " << last_pv;
+    pipe.send("quit");
+    EXPECT_EQ(pipe.finish(), 0);
+  }
+}
+
+TEST_F(SearchEngine, NoLegalMoveGivesNullBestMove) {
+  const char* const positions[] = {
+      "1k5R/8/1K6/8/8/8/8/8 b - - 0 1",  // checkmate
+      "k7/2Q5/8/8/8/8/8/7K b - - 0 1",   // stalemate
+  };
+  for (const char* fen : positions) {
+    EnginePipe pipe;
+    pipe.send("position fen " + std::string(fen));
+    pipe.send("go depth 5");
+    EXPECT_EQ(pipe.wait_for(is_bestmove), "bestmove 0000") << fen;
+    pipe.send("go infinite");
+    pipe.send("stop");
+    EXPECT_EQ(pipe.wait_for(is_bestmove), "bestmove 0000") << fen;
+    pipe.send("quit");
+    EXPECT_EQ(pipe.finish(), 0);
+    EXPECT_EQ(pipe.error_text(), "");
+  }
+}
+
+TEST_F(SearchEngine, SingleLegalMoveIsSearchedToDepthFourOnly) {
+  const char* fen = "k7/8/1K6/8/8/8/8/7R b - - 0 1";
+  start(fen, "go depth 20");
+  EXPECT_EQ(finish_search(fen), "a8b8");
+  bool saw_four = false;
+  for (const std::string& line : engine.lines()) {
+    EXPECT_NE(line, "info depth 5");
+    saw_four = saw_four || line == "info depth 4";
+  }
+  EXPECT_TRUE(saw_four);
+}
+
+TEST_F(SearchEngine, StopEndsAnInfiniteSearch) {
+  start(start_position, "go infinite");
+  ASSERT_EQ(engine.wait_for_prefix("info depth 3"), "info depth 3");
+  EXPECT_EQ(count_bestmoves(engine.lines()), 0);
+  engine.send("stop");
+  finish_search(start_position);
+}
+
+TEST_F(SearchEngine, InfiniteSearchThatEndsByItselfWaitsForStop) {
+  // Bare kings: every iteration is tiny, so the search runs out of depths.
+  const char* fen = "8/8/8/4k3/8/8/8/4K3 w - - 0 1";
+  start(fen, "go infinite");
+  std::string last = engine.wait_for_prefix("info depth 63 seldepth ");
+  ASSERT_FALSE(last.empty());
+  engine.send("isready");
+  EXPECT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+  EXPECT_EQ(count_bestmoves(engine.lines()), 0);
+  engine.send("stop");
+  finish_search(fen);
+}
+
+TEST_F(SearchEngine, PonderSearchWaitsForPonderhitThenObeysTheClock) {
+  // With 100 ms on the clock the budget is 0: once the search obeys its
+  // limits it stops after the pass in progress.
+  start(start_position, "go ponder wtime 100 btime 100");
+  ASSERT_EQ(engine.wait_for_prefix("info depth 3"), "info depth 3");
+  engine.send("isready");
+  EXPECT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+  EXPECT_EQ(count_bestmoves(engine.lines()), 0);
+  engine.send("ponderhit");
+  finish_search(start_position);
+}
+
+TEST_F(SearchEngine, StopDuringTimedSearchEndsIt) {
+  start(start_position, "go wtime 3600000 btime 3600000");
+  ASSERT_EQ(engine.wait_for_prefix("info depth 3"), "info depth 3");
+  engine.send("stop");
+  finish_search(start_position);
+}
+
+// The PV blocks of one search: runs of consecutive "info multipv" lines.
+std::vector<std::vector<std::string>> pv_blocks(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> blocks;
+  bool in_block = false;
+  for (const std::string& line : lines) {
+    bool pv = starts_with(line, "info multipv ");
+    if (pv && (!in_block || starts_with(line, "info multipv 1 "))) blocks.emplace_back();
+    if (pv) blocks.back().push_back(line);
+    in_block = pv;
+  }
+  return blocks;
+}
+
+struct MultiPvCase {
+  const char* fen;
+  int lines;  // lines per block: min(MultiPV, legal moves)
+};
+
+TEST_F(SearchEngine, MultiPvPrintsOneLinePerVariationEachIteration) {
+  const MultiPvCase cases[] = {
+      {start_position, 3},
+      {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 2},  // only Ka7 and Kb8
+  };
+  for (const MultiPvCase& c : cases) {
+    EnginePipe pipe;
+    // One thread: a helper's deeper first line would mix iterations in a block.
+    pipe.send("setoption name Number of Threads value 1");
+    pipe.send("setoption name MultiPV value 3");
+    pipe.send("position fen " + std::string(c.fen));
+    pipe.send("go depth 4");
+    ASSERT_FALSE(pipe.wait_for(is_bestmove).empty());
+    auto blocks = pv_blocks(pipe.lines());
+    ASSERT_FALSE(blocks.empty());
+    std::set<int> complete_depths;
+    for (const auto& block : blocks) {
+      ASSERT_EQ(static_cast<int>(block.size()), c.lines) << block[0];
+      std::set<std::string> first_moves;
+      bool same_depth = true;
+      for (int i = 0; i < c.lines; i++) {
+        EXPECT_TRUE(starts_with(block[i], "info multipv " + std::to_string(i + 1) + " "));
+        same_depth = same_depth && word_after(block[i], "depth") == word_after(block[0], "depth");
+        first_moves.insert(word_after(block[i], "pv"));
+      }
+      if (same_depth) {
+        complete_depths.insert(std::stoi(word_after(block[0], "depth")));
+        EXPECT_EQ(static_cast<int>(first_moves.size()), c.lines) << "lines repeat a move";
+      }
+    }
+    for (int depth = 1; depth <= 4; depth++) EXPECT_TRUE(complete_depths.count(depth)) << depth;
+    pipe.send("quit");
+    EXPECT_EQ(pipe.finish(), 0);
+  }
+}
+
+TEST_F(SearchEngine, BookMoveIsReportedAsDepthOneResult) {
+  // A one-entry book: the start position's key, e2e4 (origin 12, destination 28).
+  board_t board;
+  board_from_fen(&board, start_position);
+  unsigned char entry[16] = {};
+  for (int i = 0; i < 8; i++) entry[i] = static_cast<unsigned char>(board.key >> (56 - 8 * i));
+  const int move = 12 << 6 | 28;
+  entry[8] = static_cast<unsigned char>(move >> 8);
+  entry[9] = static_cast<unsigned char>(move & 0xFF);
+  entry[11] = 1;  // weight
+  std::string book = engine.directory() + "/performance.bin";
+  FILE* file = fopen(book.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(entry, 1, sizeof entry, file);
+  fclose(file);
+
+  start(start_position, "go wtime 60000 btime 60000");
+  EXPECT_EQ(finish_search(start_position), "e2e4");
+  std::vector<std::string> search_lines;
+  for (const std::string& line : engine.lines()) {
+    if (starts_with(line, "info") || is_bestmove(line)) search_lines.push_back(line);
+  }
+  ASSERT_EQ(search_lines.size(), 4u);
+  EXPECT_TRUE(starts_with(search_lines[0], "info multipv 1 depth 1 seldepth 0 score cp 1 time "));
+  EXPECT_TRUE(search_lines[0].size() > 8 &&
+              search_lines[0].compare(search_lines[0].size() - 8, 8, " pv e2e4") == 0)
+      << search_lines[0];
+  EXPECT_TRUE(starts_with(search_lines[1], "info time "));
+  EXPECT_TRUE(starts_with(search_lines[2], "info hashfull "));
+  EXPECT_EQ(search_lines[3], "bestmove e2e4");
+}
+
+// Threads: the same searches with one and with four threads, and changes of
+// the thread count after the helpers were started. Helper output is checked
+// like the main thread's, and standard error must stay empty (a thread
+// sanitizer build reports there).
+struct ThreadCase {
+  const char* before_init;  // "Number of Threads" at the first isready
+  const char* at_search;    // and at the search
+};
+
+TEST_F(SearchEngine, ThreadCountsGiveLegalMoves) {
+  const ThreadCase cases[] = {{"1", "1"}, {"4", "4"}, {"2", "4"}, {"4", "2"}, {"3", "1"}};
+  const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  for (const ThreadCase& c : cases) {
+    EnginePipe pipe;
+    pipe.send("setoption name Number of Threads value " + std::string(c.before_init));
+    pipe.send("isready");
+    pipe.send("setoption name Number of Threads value " + std::string(c.at_search));
+    pipe.send("position fen " + std::string(fen));
+    for (int search = 0; search < 2; search++) {
+      pipe.send("go depth 5");
+      std::string best = pipe.wait_for(is_bestmove);
+      ASSERT_FALSE(best.empty()) << c.before_init << " then " << c.at_search;
+      EXPECT_TRUE(legal_moves(fen).count(word_after(" " + best + " ", "bestmove"))) << best;
+    }
+    pipe.send("quit");
+    EXPECT_EQ(pipe.finish(), 0);
+    EXPECT_EQ(count_bestmoves(pipe.lines()), 2);
+    EXPECT_EQ(pipe.error_text(), "");
+  }
+}
+
+TEST_F(SearchEngine, SmpStopAndQuitDuringSearch) {
+  EnginePipe pipe;
+  pipe.send("setoption name Number of Threads value 4");
+  pipe.send("position startpos moves e2e4 e7e5");
+  for (int search = 0; search < 3; search++) {
+    pipe.send("go infinite");
+    ASSERT_EQ(pipe.wait_for_prefix("info depth 2"), "info depth 2");
+    pipe.send("stop");
+    ASSERT_FALSE(pipe.wait_for(is_bestmove).empty());
+  }
+  // Quit in the middle of a search: no bestmove, exit status 0.
+  pipe.send("go infinite");
+  ASSERT_EQ(pipe.wait_for_prefix("info depth 2"), "info depth 2");
+  pipe.send("quit");
+  EXPECT_EQ(pipe.finish(), 0);
+  EXPECT_EQ(count_bestmoves(pipe.lines()), 3);
+  EXPECT_EQ(pipe.error_text(), "");
+}
+
+}  // namespace
