@@ -51,7 +51,6 @@ static int helpers_started = 0;  // helpers 1..helpers_started exist
 // Threads taking part in the current (or last) search, main thread included.
 // Written by the main thread under helper_mutex, only between searches.
 static int threads_in_search = 1;
-static bool search_running = false;
 
 static void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -158,6 +157,11 @@ static int usable_threads() {
   return wanted < helpers_started + 1 ? wanted : helpers_started + 1;
 }
 
+static void set_threads_in_search(int threads) {
+  std::lock_guard<std::mutex> lock(helper_mutex);
+  threads_in_search = threads;
+}
+
 static void stop_and_wait_helpers() {
   if (threads_in_search <= 1) return;
   for (int t = 1; t < threads_in_search; t++) thread_control[t].stop = true;
@@ -175,11 +179,8 @@ void search() {
 
   search_limits.multipv = option_get_multipv() - 1;
   for (int t = 0; t < thread_max; t++) thread_state[t].multipv = 0;
-  {
-    // Until the helpers are woken, the main thread searches (or answers) alone.
-    std::lock_guard<std::mutex> lock(helper_mutex);
-    threads_in_search = 1;
-  }
+  // Until the helpers are woken, the main thread searches (or answers) alone.
+  set_threads_in_search(1);
 
   if (option_get_bool("OwnBook") && !search_limits.infinite) {
     move_t move = book_move(&search_limits.board);
@@ -215,11 +216,10 @@ void search() {
 
   trans_set_date(&transposition_table, (transposition_table.date + 1) % trans_date_count);
 
-  search_running = true;
+  set_threads_in_search(usable_threads());
   resume_threads();
   search_smp(0);
   stop_and_wait_helpers();
-  search_running = false;
 }
 
 static void main_iterations() {
@@ -527,7 +527,6 @@ void start_suspend_threads() {
 void resume_threads() {
   {
     std::lock_guard<std::mutex> lock(helper_mutex);
-    if (search_running) threads_in_search = usable_threads();
     search_generation++;
   }
   helper_wake.notify_all();
