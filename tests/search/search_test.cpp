@@ -4,6 +4,7 @@
 // paths driven in real time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -205,6 +206,29 @@ TEST_F(SearchEngine, PonderSearchWaitsForPonderhitThenObeysTheClock) {
   EXPECT_EQ(count_bestmoves(engine.lines()), 0);
   engine.send("ponderhit");
   finish_search(start_position);
+}
+
+TEST_F(SearchEngine, EmptyClockBudgetEndsAfterTheFirstIteration) {
+  // 0.5 s on the clock leaves no usable time: both limits are 0, and the
+  // first pass always completes.
+  start(start_position, "go wtime 500 btime 500");
+  finish_search(start_position);
+  int iterations = 0;
+  for (const std::string& line : engine.lines()) {
+    // "info depth d" alone opens an iteration.
+    if (starts_with(line, "info depth ") && line.find(' ', 11) == std::string::npos) iterations++;
+  }
+  EXPECT_EQ(iterations, 1);
+}
+
+TEST_F(SearchEngine, MoveTimeSearchEndsOnItsOwn) {
+  // Only that the hard limit ends the search at all: the bound is forty
+  // times the move time, far beyond any scheduling delay.
+  auto begin = std::chrono::steady_clock::now();
+  start(start_position, "go movetime 500");
+  finish_search(start_position);
+  auto elapsed = std::chrono::steady_clock::now() - begin;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 20);
 }
 
 TEST_F(SearchEngine, StopDuringTimedSearchEndsIt) {
