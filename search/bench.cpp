@@ -5,6 +5,8 @@
 
 #include "board/fen.h"
 #include "board/move.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
 #include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "frontend/util.h"
@@ -79,6 +81,8 @@ int bench_command(int argc, char** argv) {
     search_limits.depth_is_limited = true;
     search_limits.depth_limit = depth;
     trans_clear(&transposition_table);
+    pawn_clear(0);
+    material_clear(0);
     search();
 
     uint64_t nodes = thread_state[0].node_count;

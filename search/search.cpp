@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "board/move_gen.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
 #include "eval/value.h"
 #include "frontend/option.h"
 #include "frontend/protocol.h"
@@ -48,6 +50,9 @@ static std::thread helper_threads[thread_max];
 static uint64_t search_generation = 0;
 static uint64_t helper_seen_generation[thread_max];
 static int helpers_started = 0;  // helpers 1..helpers_started exist
+// The largest thread count for which the per-thread tables were made and
+// the helpers started (some may have failed to start).
+static int threads_prepared = 1;
 // Threads taking part in the current (or last) search, main thread included.
 // Written by the main thread under helper_mutex, only between searches.
 static int threads_in_search = 1;
@@ -157,6 +162,16 @@ static int usable_threads() {
   return wanted < helpers_started + 1 ? wanted : helpers_started + 1;
 }
 
+// "Number of Threads" raised since the helpers were started: the missing
+// helpers and the pawn and material tables for them are made now, between
+// two searches, when no thread uses the tables.
+static void prepare_threads() {
+  if (number_threads() <= threads_prepared) return;
+  pawn_alloc();
+  material_alloc();
+  start_suspend_threads();
+}
+
 static void set_threads_in_search(int threads) {
   std::lock_guard<std::mutex> lock(helper_mutex);
   threads_in_search = threads;
@@ -216,6 +231,7 @@ void search() {
 
   trans_set_date(&transposition_table, (transposition_table.date + 1) % trans_date_count);
 
+  prepare_threads();
   set_threads_in_search(usable_threads());
   resume_threads();
   search_smp(0);
@@ -509,7 +525,12 @@ static void end_helpers() {
 
 void start_suspend_threads() {
   int wanted = number_threads();
-  if (helpers_started == 0 && wanted > 1) atexit(end_helpers);
+  if (wanted > threads_prepared) threads_prepared = wanted;
+  static bool end_registered = false;
+  if (!end_registered && wanted > 1) {
+    atexit(end_helpers);
+    end_registered = true;
+  }
   for (int t = helpers_started + 1; t < wanted; t++) {
     {
       std::lock_guard<std::mutex> lock(helper_mutex);
