@@ -185,12 +185,11 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
             eg += 10;
           }
           if (enemy_king_danger) {
+            // Both bonuses apply on the king's own file, which is also within
+            // one file of it.
             const int file_gap = std::abs(file - square_file(enemy_king));
-            if (file_gap == 0) {
-              op += 20;
-            } else if (file_gap == 1) {
-              op += 10;
-            }
+            if (file_gap <= 1) op += 10;
+            if (file_gap == 0) op += 20;
           }
         }
         if (rank == rank_7 && seventh_target) {

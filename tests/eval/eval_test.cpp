@@ -138,6 +138,29 @@ TEST(Eval, TermValues) {
   EXPECT_EQ(b.pieces[1], 4 * (10 - 7) + 10);
 }
 
+// A rook on a file without own pawns gains 10 in the opening when it stands
+// within one file of a king under threat (the other side has a queen and
+// more), and 20 more on the king's own file. The queen's own term is the same
+// in opening and endgame, so removing it changes opening minus endgame only
+// by the rook's king-file bonus.
+TEST(Eval, RookNearAThreatenedKingFile) {
+  init_eval_tables();
+  struct Case { const char* with_queen; const char* without_queen; int bonus; };
+  const Case cases[] = {
+      {"6k1/6p1/8/8/8/8/8/1Q2K1R1 w - - 0 1", "6k1/6p1/8/8/8/8/8/4K1R1 w - - 0 1", 30},
+      {"7k/6p1/8/8/8/8/8/1Q2K1R1 w - - 0 1", "7k/6p1/8/8/8/8/8/4K1R1 w - - 0 1", 10},
+      {"5k2/6p1/8/8/8/8/8/1Q2K1R1 w - - 0 1", "5k2/6p1/8/8/8/8/8/4K1R1 w - - 0 1", 10},
+      {"3k4/6p1/8/8/8/8/8/1Q2K1R1 w - - 0 1", "3k4/6p1/8/8/8/8/8/4K1R1 w - - 0 1", 0},
+  };
+  for (const Case& c : cases) {
+    eval_breakdown_t with, without;
+    eval_breakdown(board_of(c.with_queen).get(), 0, &with);
+    eval_breakdown(board_of(c.without_queen).get(), 0, &without);
+    const int gained = (with.pieces[0] - with.pieces[1]) - (without.pieces[0] - without.pieces[1]);
+    EXPECT_EQ(gained, c.bonus) << c.with_queen;
+  }
+}
+
 TEST(Eval, PassedPawnValues) {
   init_eval_tables();
   struct Case { const char* name; const char* fen; int opening, endgame; };
