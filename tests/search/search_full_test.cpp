@@ -262,6 +262,30 @@ TEST_F(SearchFull, TableCutOffs) {
   }
 }
 
+// Futility pruning at a non-PV node: every move here is quiet and none gives
+// check, so when the static evaluation plus the depth's margin cannot reach
+// alpha the node searches nothing and returns that bound.
+TEST_F(SearchFull, FutilityMarginByDepth) {
+  const int margins[] = {0, 55, 110, 165, 165, 110, 55};  // "Futility Margin" 55
+  option_set("NullMove Pruning", "Never");
+  option_set("Vesk Lazy Eval", "false");
+  for (int depth = 1; depth <= 6; depth++) {
+    start("k7/7p/8/8/8/8/7B/6BK w - - 0 1");
+    const int futility_value = eval(&board, -value_mate, value_mate, thread) + margins[depth];
+    uint64_t before = nodes();
+    EXPECT_EQ(full_search(&board, futility_value, futility_value + 1, depth, 1, pv, node_cut, false,
+                          thread),
+              futility_value)
+        << depth;
+    EXPECT_EQ(nodes(), before + 1) << depth;
+
+    start("k7/7p/8/8/8/8/7B/6BK w - - 0 1");
+    before = nodes();
+    full_search(&board, futility_value - 1, futility_value, depth, 1, pv, node_cut, false, thread);
+    EXPECT_GT(nodes(), before + 1) << depth;
+  }
+}
+
 TEST_F(SearchFull, FindsAKnightFork) {
   start("q3k3/8/8/1N6/8/8/4P3/4K3 w - - 0 1");
   int value = deepen(4);
