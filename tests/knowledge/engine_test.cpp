@@ -55,7 +55,7 @@ class EngineKnowledge : public ::testing::Test {
 
 TEST_F(EngineKnowledge, BookMoveIsPlayedWithoutSearch) {
   write_start_book(dir + "performance.bin");
-  std::string out = run_engine(dir, "position startpos\ngo depth 4\nquit\n");
+  std::string out = run_engine(dir, "position startpos\ngo wtime 60000 btime 60000\nquit\n");
   // One result line, at depth 1 with score 1, and no iteration.
   EXPECT_EQ(count_of(out, " pv "), 1) << out;
   EXPECT_NE(out.find("info multipv 1 depth 1 "), std::string::npos) << out;
@@ -96,15 +96,16 @@ class EngineBitbases : public EngineKnowledge {
     if (!bitbases.empty()) std::filesystem::remove_all(bitbases);
   }
 
-  // The last score an "info" line gave.
-  std::string search(const std::string& fen, int depth, int threads = 1) {
-    std::string input = "setoption name Bitbases Path value " + bitbases + "\n" +
+  // The last score an "info" line gave. The options text goes first.
+  std::string search(const std::string& fen, int depth, int threads = 1,
+                     const std::string& options = "", int messages = 1) {
+    std::string input = options + "setoption name Bitbases Path value " + bitbases + "\n" +
                         "setoption name Number of Threads value " + std::to_string(threads) +
                         "\nposition fen " + fen + "\ngo depth " + std::to_string(depth) +
                         "\nquit\n";
     std::string out = run_engine(dir, input);
     // Start-up fails to load from the default path; the setoption must not.
-    EXPECT_EQ(count_of(out, "EgbbProbe not Loaded!\n"), 1) << out;
+    EXPECT_EQ(count_of(out, "EgbbProbe not Loaded!\n"), messages) << out;
     EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
     size_t at = out.rfind(" score ");
     if (at == std::string::npos) return "";
@@ -135,6 +136,19 @@ TEST_F(EngineBitbases, ScoresHaveTheRightKind) {
     std::string score = search(c.fen, 6);
     EXPECT_EQ(score.rfind(c.score, 0), 0u) << c.fen << ": " << score;
   }
+}
+
+// A reload from a directory without the library fails and leaves no
+// bitbases; loading from the right one again brings them back.
+TEST_F(EngineBitbases, PathChangeReloads) {
+  const std::string krk = "4k3/8/8/8/8/8/8/4K2R w - - 0 1";
+  std::string good = "setoption name Bitbases Path value " + bitbases + "\n";
+  std::string bad = "setoption name Bitbases Path value " + dir + "\n";
+  EXPECT_EQ(search(krk, 6, 1, good + bad, 2), "score mate 11");
+  std::string input = good + bad + "position fen " + krk + "\ngo depth 6\nquit\n";
+  std::string out = run_engine(dir, input);
+  EXPECT_EQ(count_of(out, "EgbbProbe not Loaded!\n"), 2) << out;
+  EXPECT_EQ(out.find("score mate"), std::string::npos) << out;
 }
 
 TEST_F(EngineBitbases, FourThreadsAgreeWithOne) {
