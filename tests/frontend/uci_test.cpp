@@ -176,6 +176,37 @@ TEST(Uci, BitbaseOptionsReloadTheLibrary) {
   EXPECT_EQ(run.status, 0);
 }
 
+// Drops the search's "info" lines, which depend on timing.
+std::string without_info(const std::string& out) {
+  std::string kept;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("info ", 0) != 0) kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(Uci, DelayedBestMoveHoldsTheCommandsBack) {
+  // Black is stalemated, so the infinite search ends at once and its best
+  // move waits. Until "stop", the position, go and setoption lines are
+  // ignored; after it, the next go searches the stalemate again.
+  EngineRun run = run_engine(
+      "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\n"
+      "go infinite\n"
+      "isready\n"
+      "position startpos\n"
+      "go depth 1\n"
+      "setoption name MultiPV value 4\n"
+      "stop\n"
+      "stop\n"
+      "ponderhit\n"
+      "go depth 1\n"
+      "uci\n");
+  EXPECT_EQ(without_info(run.out), "readyok\nbestmove 0000\nbestmove 0000\n" + std::string(uci_answer_head) +
+                                       option_listing("1", "performance.bin") + "uciok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(Uci, MalformedFenIsFatal) {
   EngineRun run = run_engine("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\nisready\n");
   EXPECT_EQ(run.out, "");
