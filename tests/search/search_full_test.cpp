@@ -321,6 +321,33 @@ TEST_F(SearchFull, NullMoveNotTriedInCheckOrWithOnlyPawns) {
   }
 }
 
+// With "Verification Search" "Endgame", a null-move fail-high is verified
+// only when the side to move has at most three pieces, king included; an
+// accepted cut-off costs the same nodes as with verification off.
+TEST_F(SearchFull, NullMoveVerificationInEndgamesOnly) {
+  struct Case {
+    const char* fen;
+    bool verified;
+  };
+  const Case cases[] = {
+      {"r3k3/pppppppp/8/8/8/8/PPPPPPPP/RN2KB2 w - - 0 1", false},  // king, rook and two minors
+      {"r3k3/pppppppp/8/8/8/8/PPPPPPPP/RN2K3 w - - 0 1", true},    // king, rook and a knight
+  };
+  for (const Case& c : cases) {
+    uint64_t counts[2];
+    const char* modes[2] = {"Endgame", "Never"};
+    for (int i = 0; i < 2; i++) {
+      option_set("NullMove Pruning", "Always");
+      option_set("Verification Search", modes[i]);
+      start(c.fen);
+      int beta = eval(&board, -value_mate, value_mate, thread) - 600;
+      EXPECT_GE(full_search(&board, beta - 1, beta, 6, 1, pv, node_cut, false, thread), beta);
+      counts[i] = nodes();
+    }
+    EXPECT_EQ(counts[0] != counts[1], c.verified) << c.fen;
+  }
+}
+
 TEST_F(SearchFull, OptionsBecomeParameters) {
   struct Case {
     const char* null_mode;
