@@ -93,8 +93,6 @@ void init() {
   start_suspend_threads();
 }
 
-bool init_is_done() { return init_done; }
-
 void event() {
   while (!thread_control[0].stop.load(std::memory_order_relaxed) && input_available()) {
     loop_step();

@@ -17,7 +17,6 @@ void tables_init();
 [[noreturn]] void loop();
 void loop_step();
 void init();  // the once-only expensive set-up; later calls do nothing
-bool init_is_done();
 void event();  // runs the complete input lines waiting, from inside the search
 
 void parse_position(char* line);
