@@ -1,0 +1,123 @@
+// The helper threads inside this process: many short searches in a row with
+// four threads (each one wakes the parked helpers and waits for all of
+// them, so a lost wake-up hangs the test and a race shows under the thread
+// sanitizer), and the choice of the thread that bestmove reports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/fen.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "board/move_gen.h"
+#include "frontend/option.h"
+#include "frontend/protocol.h"
+#include "search/search.h"
+#include "search/trans.h"
+
+namespace {
+
+class SearchSmp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    option_init();
+    option_set("Number of Threads", "4");
+    option_set("OwnBook", "false");
+    tables_init();
+    init();
+  }
+
+  // Later suites rebuild the static tables, which forgets the table memory.
+  static void TearDownTestSuite() {
+    trans_free(&transposition_table);
+    option_init();
+  }
+
+  // One silent depth-limited search of the position.
+  static void search_to_depth(const char* fen, int depth) {
+    search_interactive = false;
+    search_clear();
+    board_from_fen(&search_limits.board, fen);
+    search_limits.depth_is_limited = true;
+    search_limits.depth_limit = depth;
+    search();
+    search_interactive = true;
+  }
+
+  static bool is_legal(const char* fen, move_t move) {
+    board_t board;
+    board_from_fen(&board, fen);
+    list_t list;
+    gen_legal_moves(&list, &board);
+    return list_contain(&list, move);
+  }
+};
+
+const char* const positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+};
+
+TEST_F(SearchSmp, RepeatedSearchesWithFourThreads) {
+  for (int round = 0; round < 10; round++) {
+    const char* fen = positions[round % 3];
+    search_to_depth(fen, 1 + round % 5);
+    for (int t = 1; t < 4; t++) EXPECT_TRUE(thread_control[t].done) << "helper " << t;
+    EXPECT_TRUE(is_legal(fen, static_cast<move_t>(search_result[0][0].move))) << fen;
+    EXPECT_GT(thread_state[0].node_count, 0u);
+  }
+}
+
+TEST_F(SearchSmp, FewerThreadsUseOnlyTheirSlots) {
+  option_set("Number of Threads", "2");
+  search_to_depth(positions[1], 4);
+  EXPECT_TRUE(thread_control[1].done);
+  EXPECT_FALSE(thread_control[2].done);
+  EXPECT_EQ(thread_state[3].node_count, 0u);
+  option_set("Number of Threads", "4");
+}
+
+TEST_F(SearchSmp, BestMoveComesFromTheDeepestThread) {
+  const char* fen = positions[0];
+  search_to_depth(fen, 3);
+  board_t board;
+  board_from_fen(&board, fen);
+  // A helper's first line that is deeper than every other wins; at equal
+  // depth the higher value wins, the lower thread on a tie.
+  struct Case {
+    int depth, value;
+    const char* expected;
+  };
+  ASSERT_NE(search_result[0][0].move, move_parse("h2h3", &board)) << "pick another move";
+  const int main_depth = search_result[0][0].depth;
+  const int main_value = search_result[0][0].value;
+  const Case cases[] = {
+      {main_depth + 1, main_value - 500, "bestmove h2h3 ponder a7a6"},
+      {main_depth, main_value + 1, "bestmove h2h3 ponder a7a6"},
+  };
+  for (const Case& c : cases) {
+    for (int t = 1; t < 4; t++) search_result[t][0].depth = 0;  // out of the way
+    search_result_t& result = search_result[2][0];
+    result.move = move_parse("h2h3", &board);
+    result.depth = c.depth;
+    result.value = c.value;
+    result.pv[0] = static_cast<move_t>(result.move);
+    result.pv[1] = move_parse("a7a6", &board);
+    result.pv[2] = no_move;
+    testing::internal::CaptureStdout();
+    send_best_move();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(out.rfind("bestmove "), std::string::npos);
+    EXPECT_EQ(out.substr(out.rfind("bestmove ")), std::string(c.expected) + "\n");
+  }
+  // As deep and as good as the main thread's: the main thread keeps it.
+  search_result[2][0].depth = main_depth;
+  search_result[2][0].value = main_value;
+  testing::internal::CaptureStdout();
+  send_best_move();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("bestmove h2h3"), std::string::npos) << out;
+}
+
+}  // namespace
