@@ -62,11 +62,13 @@ function fail(message) {
 function send(line) { proc.stdin.write(line + '\n'); }
 
 // Waits until a line matching the test arrives; returns it, or null on timeout.
+// Only the matched line is taken: a "bestmove" that came before an awaited
+// "readyok" must still be there for the bestmove check.
 async function expect(test, ms) {
   const deadline = Date.now() + ms;
   for (;;) {
     const i = lines.findIndex(test);
-    if (i >= 0) return lines.splice(0, i + 1)[i];
+    if (i >= 0) return lines.splice(i, 1)[0];
     if (exited) return null;
     const left = deadline - Date.now();
     if (left <= 0) return null;
