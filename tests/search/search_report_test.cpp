@@ -135,6 +135,7 @@ TEST_F(SearchReport, HelperFirstLineEntersOnlyWhenDeeperOrBetter) {
 }
 
 struct DropCase {
+  int line;
   int depth;
   int value;  // against a last value of 100
   bool dropped;
@@ -142,16 +143,19 @@ struct DropCase {
 
 TEST_F(SearchReport, MainThreadValueDropClearsEasyMoveAndLimit) {
   const DropCase cases[] = {
-      {3, 50, true}, {3, 51, false}, {3, -200, true}, {1, -200, false},
+      {0, 3, 50, true}, {0, 3, 51, false}, {0, 3, -200, true}, {0, 1, -200, false},
+      {1, 3, -200, false},  // a later MultiPV line is no drop of the best value
   };
   for (const DropCase& c : cases) {
     SetUp();
+    search_limits.multipv = c.line;
     root_state_t& root = root_state[0];
     root.last_value = 100;
     root.easy_move = true;
     root.limit_reached = true;
-    report(0, 0, c.depth, c.value, bound_exact, {"e2e4"});
-    EXPECT_EQ(root.value_dropped, c.dropped) << c.depth << " " << c.value;
+    if (c.line > 0) report(0, 0, c.depth, 100, bound_exact, {"d2d4"});
+    report(0, c.line, c.depth, c.value, bound_exact, {"e2e4"});
+    EXPECT_EQ(root.value_dropped, c.dropped) << c.line << " " << c.depth << " " << c.value;
     EXPECT_EQ(root.easy_move, !c.dropped);
     EXPECT_EQ(root.limit_reached, !c.dropped);
   }
