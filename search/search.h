@@ -143,7 +143,9 @@ inline void search_count_node(int thread) {
 
 // Thread control seen from the command loop.
 int number_threads();      // option "Number of Threads", read at every use
-void search_stop_all();    // "stop": sets the stop flag of every thread in use
-void start_suspend_threads();  // from init: creates the helpers, parked
+void search_stop_all();    // "stop": sets the stop flag of every thread slot
+// From init, and from search when "Number of Threads" has risen: starts the
+// missing helpers, parked until resume_threads.
+void start_suspend_threads();
 void resume_threads();     // wakes the parked helpers (search start, quit)
 void search_thread(int thread);  // a helper's body
