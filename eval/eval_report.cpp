@@ -6,45 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/fen.h"
-#include "board/hash.h"
 #include "board/list.h"
 #include "board/move_do.h"
 #include "board/move_gen.h"
-#include "board/piece.h"
-#include "board/square.h"
-#include "board/vector.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
-#include "eval/pst.h"
 #include "eval/recog.h"
 #include "eval/value.h"
 #include "frontend/option.h"
+#include "frontend/protocol.h"
 #include "frontend/util.h"
 
 namespace {
 
-// This mode runs without the command loop, so it builds the tables itself,
-// in the engine's start-up order, with the evaluation's tables for one thread.
+// This mode runs without the command loop, so it makes the engine's own
+// start-up and set-up itself, with the evaluation's tables for one thread.
 void report_init() {
   option_init();
   option_set("Number of Threads", "1");
-  square_init();
-  piece_init();
-  pawn_init_bit();
-  value_init();
-  vector_init();
-  attack_init();
-  move_do_init();
-  hash_init();
-  pawn_init();
-  pawn_alloc();
-  material_init();
-  material_alloc();
-  pst_init();
-  eval_init();
+  option_set("OwnBook", "false");
+  tables_init();
+  init();
 }
 
 void print_row(const char* name, const int pair[2]) { printf("%-16s %8d %8d\n", name, pair[0], pair[1]); }

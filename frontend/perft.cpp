@@ -5,15 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/attack.h"
 #include "board/fen.h"
-#include "board/hash.h"
 #include "board/list.h"
 #include "board/move_do.h"
 #include "board/move_gen.h"
-#include "board/vector.h"
-#include "eval/pst.h"
-#include "eval/value.h"
+#include "frontend/option.h"
+#include "frontend/protocol.h"
 #include "frontend/util.h"
 
 uint64_t perft(board_t* board, int depth) {
@@ -46,14 +43,8 @@ int perft_command(int argc, char** argv) {
   }
   if (fen.empty()) fen = start_fen;
 
-  square_init();
-  piece_init();
-  value_init();
-  vector_init();
-  attack_init();
-  move_do_init();
-  hash_init();
-  pst_init();
+  option_init();
+  tables_init();
 
   static board_t board;  // too large for a comfortable stack frame
   board_from_fen(&board, fen.c_str());
