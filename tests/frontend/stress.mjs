@@ -5,12 +5,14 @@
 // legal in the position searched, that every "isready" is answered promptly,
 // and that the process neither hangs nor dies.
 //
-//   node stress.mjs ENGINE [--rounds N] [--seed S] [--chess PATH_TO_CHESS_JS]
+//   node stress.mjs ENGINE [--rounds N] [--seed S] [--patience F] [--log FILE]
+//                          [--chess PATH_TO_CHESS_JS]
 
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import path from 'node:path';
+import { appendFileSync } from 'node:fs';
 
 const args = process.argv.slice(2);
 const engine = args[0];
@@ -19,6 +21,10 @@ const opt = (name, fallback) => {
   return i >= 0 ? args[i + 1] : fallback;
 };
 const rounds = Number(opt('rounds', 300));
+// Sanitizer builds run many times slower: every wait is multiplied by this.
+const patience = Number(opt('patience', 1));
+const logFile = opt('log', null);  // every line both ways, for replaying a failure
+const log = (text) => { if (logFile) appendFileSync(logFile, `${Date.now()} ${text}\n`); };
 let seed = Number(opt('seed', 1)) >>> 0;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const chessPath = opt('chess', path.join(here, '../../../shared/tools/vendor/chess.js'));
@@ -49,6 +55,7 @@ const lines = [];
 let waiter = null;
 let exited = null;
 createInterface({ input: proc.stdout }).on('line', (line) => {
+  log('> ' + line);
   lines.push(line);
   if (waiter) waiter();
 });
@@ -59,7 +66,7 @@ function fail(message) {
   failures.push(message);
   console.error('FAIL: ' + message);
 }
-function send(line) { proc.stdin.write(line + '\n'); }
+function send(line) { log('< ' + line); proc.stdin.write(line + '\n'); }
 
 // Waits until a line matching the test arrives; returns it, or null on timeout.
 // Only the matched line is taken: a "bestmove" that came before an awaited
@@ -100,7 +107,7 @@ function checkBestmove(line, chess, where) {
 
 async function isready(where) {
   send('isready');
-  if (!(await expect((l) => l === 'readyok', 5000))) fail(`${where}: no readyok within 5 s`);
+  if (!(await expect((l) => l === 'readyok', 5000 * patience))) fail(`${where}: no readyok within ${5 * patience} s`);
 }
 
 function randomPosition() {
@@ -133,7 +140,7 @@ function randomGo(chess) {
 }
 
 send('uci');
-if (!(await expect((l) => l === 'uciok', 5000))) fail('no uciok');
+if (!(await expect((l) => l === 'uciok', 5000 * patience))) fail('no uciok');
 await isready('start');
 
 let searches = 0;
@@ -165,7 +172,7 @@ for (let round = 0; round < rounds && !exited; round++) {
   } else if (random(4) === 0) {
     send('stop');
   }
-  const best = await expect((l) => l.startsWith('bestmove'), 20000);
+  const best = await expect((l) => l.startsWith('bestmove'), 20000 * patience);
   if (!best) { fail(`${where}: no bestmove for "${go.text}" after "${text}"`); break; }
   checkBestmove(best, chess, where);
   // A stray stop or ponderhit when idle must not produce a second bestmove.
@@ -175,7 +182,7 @@ for (let round = 0; round < rounds && !exited; round++) {
 await isready('end');
 if (lines.some((l) => l.startsWith('bestmove'))) fail('a bestmove arrived that no go asked for');
 send('quit');
-await expect(() => false, 3000);
+await expect(() => false, 3000 * patience);
 if (!exited) { fail('engine did not exit after quit'); proc.kill('SIGKILL'); }
 else if (exited.code !== 0) fail(`engine exited with ${exited.code ?? exited.signal}`);
 
