@@ -455,10 +455,10 @@ void search_update_best(int thread) {
     if (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv)) display_send(result.bound);
   }
 
-  // A drop of the best move's value buys time. Later MultiPV lines are
-  // below the best by nature; counting them as drops would keep every
-  // timed MultiPV search running to its hard limit.
-  if (thread == 0 && k == 0 && result.depth > 1) {
+  // A drop of the value buys time. Every line of the main thread counts,
+  // later MultiPV lines too: such a line below the last best value keeps
+  // the soft limit from ending the next pass of the first line early.
+  if (thread == 0 && result.depth > 1) {
     root_state_t& root = root_state[0];
     if (result.value > root.last_value - value_drop_margin) {
       root.value_dropped = false;

@@ -135,6 +135,7 @@ TEST_F(SearchReport, HelperFirstLineEntersOnlyWhenDeeperOrBetter) {
 }
 
 struct DropCase {
+  int thread;
   int line;
   int depth;
   int value;  // against a last value of 100
@@ -143,8 +144,11 @@ struct DropCase {
 
 TEST_F(SearchReport, MainThreadValueDropClearsEasyMoveAndLimit) {
   const DropCase cases[] = {
-      {0, 3, 50, true}, {0, 3, 51, false}, {0, 3, -200, true}, {0, 1, -200, false},
-      {1, 3, -200, false},  // a later MultiPV line is no drop of the best value
+      {0, 0, 3, 50, true}, {0, 0, 3, 51, false}, {0, 0, 3, -200, true}, {0, 0, 1, -200, false},
+      // A later MultiPV line is measured against the same last value.
+      {0, 1, 3, -200, true}, {0, 1, 3, 60, false},
+      // A helper's result leaves the main thread's bookkeeping alone.
+      {1, 0, 3, -200, false},
   };
   for (const DropCase& c : cases) {
     SetUp();
@@ -153,9 +157,10 @@ TEST_F(SearchReport, MainThreadValueDropClearsEasyMoveAndLimit) {
     root.last_value = 100;
     root.easy_move = true;
     root.limit_reached = true;
-    if (c.line > 0) report(0, 0, c.depth, 100, bound_exact, {"d2d4"});
-    report(0, c.line, c.depth, c.value, bound_exact, {"e2e4"});
-    EXPECT_EQ(root.value_dropped, c.dropped) << c.line << " " << c.depth << " " << c.value;
+    if (c.line > 0) report(c.thread, 0, c.depth, 100, bound_exact, {"d2d4"});
+    report(c.thread, c.line, c.depth, c.value, bound_exact, {"e2e4"});
+    EXPECT_EQ(root.value_dropped, c.dropped)
+        << c.thread << " " << c.line << " " << c.depth << " " << c.value;
     EXPECT_EQ(root.easy_move, !c.dropped);
     EXPECT_EQ(root.limit_reached, !c.dropped);
   }
