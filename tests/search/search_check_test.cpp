@@ -1,0 +1,107 @@
+// The limit rules of search_check, the poll the tree search makes every
+// 10000 nodes: when the main thread abandons its pass (hard limit, soft limit
+// on the first root move without a value drop, depth beyond the limit, stop),
+// when it may not (before its first pass, while infinite), and that a helper
+// obeys only its stop flag. The clock is made irrelevant by limits of 0
+// (always reached) or 1e9 seconds (never reached).
+#include <gtest/gtest.h>
+
+#include "search/search.h"
+
+namespace {
+
+constexpr double never = 1e9;
+
+struct CheckCase {
+  const char* name;
+  int thread;
+  bool can_stop;
+  bool stop;
+  bool infinite;
+  bool depth_is_limited;
+  int depth_limit;
+  int pass_depth;  // root_state.depth of the pass in progress
+  bool time_is_limited;
+  double soft;
+  double hard;
+  bool value_dropped;
+  bool value_dropped_before;
+  int current_move_index;
+  bool abandons;
+  bool limit_reached;  // main thread's flag afterwards
+};
+
+class SearchCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    search_interactive = false;  // no input is read, nothing is printed
+    search_clear();
+    for (int t = 0; t < 2; t++) {
+      my_timer_reset(&thread_state[t].timer);
+      my_timer_start(&thread_state[t].timer);
+    }
+  }
+  void TearDown() override {
+    search_clear();
+    search_interactive = true;
+  }
+};
+
+TEST_F(SearchCheck, LimitRulesOfThePoll) {
+  const CheckCase cases[] = {
+      // name, thread, can_stop, stop, infinite, depth limited, limit, pass depth,
+      // time limited, soft, hard, dropped, dropped before, move index, abandons, limit
+      {"hard limit", 0, true, false, false, false, 0, 5, true, never, 0.0, true, true, 3, true, true},
+      {"soft limit on the first move", 0, true, false, false, false, 0, 5, true, 0.0, never, false, false,
+       0, true, true},
+      {"soft limit on a later move", 0, true, false, false, false, 0, 5, true, 0.0, never, false, false, 1,
+       false, false},
+      {"soft limit after a drop", 0, true, false, false, false, 0, 5, true, 0.0, never, true, false, 0,
+       false, false},
+      {"soft limit after an earlier drop", 0, true, false, false, false, 0, 5, true, 0.0, never, false, true,
+       0, false, false},
+      {"limits without time limiting", 0, true, false, false, false, 0, 5, false, 0.0, 0.0, false, false, 0,
+       false, false},
+      {"pass deeper than the limit", 0, true, false, false, true, 4, 5, false, 0.0, 0.0, false, false, 3,
+       true, true},
+      {"pass at the limit", 0, true, false, false, true, 4, 4, false, 0.0, 0.0, false, false, 3, false,
+       false},
+      {"first pass unfinished", 0, false, true, false, false, 0, 1, true, 0.0, 0.0, false, false, 0, false,
+       true},
+      {"infinite ignores limits", 0, true, false, true, false, 0, 5, true, 0.0, 0.0, false, false, 0, false,
+       true},
+      {"infinite obeys stop", 0, true, true, true, false, 0, 5, false, 0.0, 0.0, false, false, 0, true,
+       false},
+      {"helper ignores limits", 1, true, false, false, true, 1, 5, true, 0.0, 0.0, false, false, 0, false,
+       false},
+      {"helper obeys stop", 1, false, true, false, false, 0, 1, false, 0.0, 0.0, false, false, 0, true,
+       false},
+  };
+  for (const CheckCase& c : cases) {
+    SetUp();
+    search_limits.infinite = c.infinite;
+    search_limits.depth_is_limited = c.depth_is_limited;
+    search_limits.depth_limit = c.depth_limit;
+    search_limits.time_is_limited = c.time_is_limited;
+    search_limits.time_limit_1 = c.soft;
+    search_limits.time_limit_2 = c.hard;
+    thread_control[c.thread].can_stop = c.can_stop;
+    thread_control[c.thread].stop = c.stop;
+    root_state_t& root = root_state[c.thread];
+    root.depth = c.pass_depth;
+    root.value_dropped = c.value_dropped;
+    root.value_dropped_before = c.value_dropped_before;
+    root.current_move_index = c.current_move_index;
+
+    bool abandoned = false;
+    try {
+      search_check(c.thread);
+    } catch (const search_abandoned&) {
+      abandoned = true;
+    }
+    EXPECT_EQ(abandoned, c.abandons) << c.name;
+    EXPECT_EQ(root_state[0].limit_reached, c.limit_reached) << c.name;
+  }
+}
+
+}  // namespace
