@@ -193,6 +193,13 @@ TEST(Eval, KingSafetyValues) {
       {"queen and rook", "4k2r/8/8/8/6q1/8/5PPP/6K1 w - - 0 1", -71},
       // The knight on f3 completes the sheltered-castle pattern: no shelter term.
       {"castle pattern", "4k2r/8/8/8/6q1/5N2/5PPP/6K1 w - - 0 1", -60},
+      // King on e1, no pawn on d or e (72 + 36 + 0 = 108); castling short is
+      // still allowed and its shelter is intact (11): (108 + 11) / 2.
+      {"castling right", "qr2k3/pppp4/8/8/8/8/5PPP/4K2R w K - 0 1", -59},
+      {"no castling right", "qr2k3/pppp4/8/8/8/8/5PPP/4K2R w - - 0 1", -108},
+      // A Black pawn on e3 storms the king's file (30): inside the shelter
+      // score and once more, (138 + 11) / 2 + 30.
+      {"pawn storm", "qr2k3/pppp4/8/8/8/4p3/5PPP/4K2R w K - 0 1", -104},
       // Without the queen the white king is not in danger at all.
       {"no queen", "4k2r/8/8/8/6r1/8/5PPP/6K1 w - - 0 1", 0},
   };

@@ -64,6 +64,11 @@ const PawnCase pawn_cases[] = {
     {"candidate", "4k3/8/2p5/8/2PP4/8/8/4K3 w - - 0 1", 20, 40, 0, 0, 0, 0, 0, 0},
     // d2 is backward and open (-16 / -10): d3 is attacked by e4; c3 passes; e4 is isolated and open.
     {"backward", "4k3/8/8/8/4p3/2P5/3P4/4K3 w - - 0 1", 4, 10, 1, 0, 0x04, 0, 0, 0},
+    // d2 can reach e4's level only by a double step, and c5 watches d4: backward
+    // and open (-16 / -10); e4 passes; c5 is isolated and open (-20 / -20).
+    {"backward double step", "4k3/8/8/2p5/4P3/8/3P4/4K3 w - - 0 1", 4, 10, 1, 0, 0x10, 0, 0, 0},
+    // With the enemy pawn on c6 instead, d2's double step is safe: not backward.
+    {"double step safe", "4k3/8/2p5/8/4P3/8/3P4/4K3 w - - 0 1", 20, 20, 1, 0, 0x10, 0, 0, 0},
     // g5 stands beside White's pawn file ahead of h2, and h2, h3 ahead of g5 for
     // Black: neither side has a single file or a passer; all three are isolated.
     {"single blocked", "4k3/8/8/6p1/8/7P/7P/4K3 w - - 0 1", -20, -40, 1, 0, 0, 0, 0, 0},
