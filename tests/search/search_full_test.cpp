@@ -456,4 +456,228 @@ TEST_F(SearchFull, MultiPvGivesDistinctMovesInValueOrder) {
   EXPECT_GT(search_result[thread][0].value, 300);
 }
 
+// The depth a child of the last searched node was searched at, read from
+// the entry the child wrote; 0 when it wrote none (it was a quiescence node,
+// was pruned or never searched).
+int child_depth(const board_t& parent, move_t move) {
+  board_t child = parent;
+  undo_record undo;
+  move_do(&child, move, &undo);
+  trans_hit hit;
+  if (!trans_probe(&transposition_table, child.key, &hit)) return 0;
+  return hit.depth;
+}
+
+// Extensions at depth 1: an extended move's child is a depth-1 full-width
+// node and writes a table entry; an unextended one goes to the quiescence
+// search, which writes none. Non-PV nodes are searched with a null window
+// just above the static evaluation, where neither razoring nor a cut-off
+// intervenes.
+TEST_F(SearchFull, ExtensionsByNodeType) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int node_type;
+    bool capture_extended;
+    bool extended;
+  };
+  const char* bad_check = "4k3/7p/p7/8/8/8/7P/4KB2 w - - 0 1";   // Bb5+ loses the bishop
+  const char* safe_check = "4k3/p6p/8/8/8/8/7P/4KB2 w - - 0 1";  // Bb5+ is safe
+  const char* passer = "4k3/7p/8/8/3P4/8/7P/4K3 w - - 0 1";
+  const char* blocked = "4k3/4p2p/8/8/3P4/8/7P/4K3 w - - 0 1";   // e7 guards d6
+  const char* trade = "4k3/2p4p/3p4/4p3/3P4/8/5P1P/4K3 w - - 0 1";
+  const char* simple = "4k3/8/8/3b4/8/8/8/3RK1N1 w - - 0 1";     // rook, knight against bishop
+  const char* crowded = "4k3/8/8/3b4/8/8/8/3RK1Nn w - - 0 1";
+  const char* one_reply = "8/p6p/8/8/8/2k5/7P/K6r w - - 0 1";     // Ka2 is the only move
+  const Case cases[] = {
+      {bad_check, "f1b5", node_cut, false, false},
+      {bad_check, "f1b5", node_pv, false, true},
+      {safe_check, "f1b5", node_cut, false, true},
+      {passer, "d4d5", node_pv, false, true},
+      {passer, "d4d5", node_cut, false, false},
+      {blocked, "d4d5", node_pv, false, false},
+      {bad_check, "e1d2", node_pv, false, false},
+      {trade, "d4e5", node_pv, false, true},
+      {trade, "d4e5", node_pv, true, false},  // no second capture extension in a row
+      {simple, "d1d5", node_pv, true, true},   // into a bare ending: extended all the same
+      {crowded, "d1d5", node_pv, true, false},
+      {one_reply, "a1a2", node_pv, false, true},
+  };
+  option_set("Vesk Lazy Eval", "false");
+  for (const Case& c : cases) {
+    start(c.fen);
+    int alpha = -value_mate;
+    int beta = value_mate;
+    if (c.node_type != node_pv) {
+      beta = eval(&board, -value_mate, value_mate, thread) + 200;
+      alpha = beta - 1;
+    }
+    full_search(&board, alpha, beta, 1, 1, pv, c.node_type, c.capture_extended, thread);
+    EXPECT_EQ(child_depth(board, move(c.move)), c.extended ? 1 : 0)
+        << c.fen << " " << c.move << " node type " << c.node_type;
+  }
+
+  // The recapture after an extended capture is not extended again.
+  start(trade);
+  full_search(&board, -value_mate, value_mate, 1, 1, pv, node_pv, false, thread);
+  board_t after = board;
+  undo_record undo;
+  move_do(&after, move("d4e5"), &undo);
+  EXPECT_EQ(child_depth(after, move_parse("d6e5", &after)), 0);
+}
+
+// A quiet pawn ending (no null move, no passed pawn, nothing to win): at a
+// depth-3 node whose every move fails low, each move's child records the
+// depth it was searched at.
+class SearchFullQuietNode : public SearchFull {
+ protected:
+  static constexpr const char* fen = "4k3/pp3ppp/8/8/3P4/8/PP3PPP/4K3 w - - 0 1";
+
+  void SetUp() override {
+    SearchFull::SetUp();
+    option_set("Vesk Lazy Eval", "false");
+    option_set("Futility Pruning", "false");
+  }
+
+  // Orders the passed push d4d5 after every other quiet move and makes a2a3
+  // the table move, so that the order of the first moves is known.
+  void start_node() {
+    start(fen);
+    for (int i = 0; i < history_size; i++) history_table[thread][i] = 1000;
+    history_table[thread][history_index(move("d4d5"), &board)] = 0;
+    trans_write(&transposition_table, board.key, move("a2a3"), trans_depth_move_only, 0,
+                -value_mate);
+  }
+
+  // Searches the node at depth 3 and counts its children by the depth they
+  // were searched at (index 0: not searched).
+  void search_node(int node_type, int counts[4]) {
+    int alpha = -value_mate;
+    int beta = value_mate;
+    if (node_type != node_pv) {
+      alpha = eval(&board, -value_mate, value_mate, thread) + 150;
+      beta = alpha + 1;
+    }
+    full_search(&board, alpha, beta, 3, 1, pv, node_type, false, thread);
+    counts[0] = counts[1] = counts[2] = counts[3] = 0;
+    list_t moves;
+    gen_legal_moves(&moves, &board);
+    for (int i = 0; i < moves.size; i++) counts[child_depth(board, moves.moves[i])]++;
+  }
+};
+
+// Late-move reductions: past the third move searched (the sixth at PV
+// nodes), once the leading run of tactical moves is over, quiet moves are
+// searched a ply shallower; with "History Pruning" off none is. The passed
+// d-pawn push, searched last, is never reduced (and is extended at PV nodes).
+TEST_F(SearchFullQuietNode, LateMoveReductions) {
+  struct Case {
+    const char* reductions;
+    int node_type;
+    int full_depth_moves;
+  };
+  const Case cases[] = {
+      {"true", node_all, 3},
+      {"true", node_pv, 6},
+      {"false", node_all, -1},  // every move
+  };
+  for (const Case& c : cases) {
+    option_set("History Pruning", c.reductions);
+    start_node();
+    int counts[4];
+    search_node(c.node_type, counts);
+    const int legal = counts[0] + counts[1] + counts[2] + counts[3];
+    const int passer_depth = c.node_type == node_pv ? 3 : 2;
+    EXPECT_EQ(child_depth(board, move("d4d5")), passer_depth) << c.reductions << " " << c.node_type;
+    EXPECT_EQ(counts[0], 0) << c.reductions;
+    if (c.full_depth_moves < 0) {
+      EXPECT_EQ(counts[1], 0) << c.reductions;
+    } else {
+      EXPECT_EQ(counts[2] + counts[3], c.full_depth_moves + 1) << c.reductions << " " << c.node_type;
+      EXPECT_EQ(counts[1], legal - c.full_depth_moves - 1) << c.reductions << " " << c.node_type;
+    }
+  }
+}
+
+// History pruning: with every quiet move's hit ratio at 30% (below
+// 2 x 11469 / 4 at depth 3) the moves after the fourth searched are
+// skipped, except the passed pawn push searched last, even with reductions
+// off.
+TEST_F(SearchFullQuietNode, HistoryPruning) {
+  struct Case {
+    const char* threshold;
+    int node_type;
+    bool pruned;
+  };
+  const Case cases[] = {
+      {"70", node_all, true},
+      {"0", node_all, false},  // a threshold of 0 turns it off
+      {"70", node_pv, false},  // never at PV nodes
+  };
+  option_set("History Pruning", "false");
+  for (const Case& c : cases) {
+    option_set("History Threshold", c.threshold);
+    start_node();
+    for (int i = 0; i < history_size; i++) {
+      hist_hit_table[thread][i] = 3;
+      hist_tot_table[thread][i] = 10;  // 3 x 16384 / 10 = 4915
+    }
+    int counts[4];
+    search_node(c.node_type, counts);
+    const int legal = counts[0] + counts[1] + counts[2] + counts[3];
+    EXPECT_EQ(legal - counts[0], c.pruned ? 5 : legal) << c.threshold << " " << c.node_type;
+    EXPECT_NE(child_depth(board, move("d4d5")), 0) << c.threshold;
+  }
+}
+
+// Internal iterative deepening at a PV node without a table move: a search
+// of the same node at min(depth / 2, depth - 2) (once more with the window
+// opened below when it fails low) finds the move to search first. The
+// search is stopped at the first node after that shallow search, whose
+// node count a fresh shallow search gives; the table then holds the shallow
+// search's own entry.
+TEST_F(SearchFull, InternalIterativeDeepening) {
+  const char* fen = "4k3/p6p/8/3q4/8/8/3R3P/4K3 w - - 0 1";
+  struct Case {
+    int depth;
+    int alpha;
+    int shallow_depth;
+    bool searched_twice;
+  };
+  const Case cases[] = {
+      {3, -value_mate, 1, false}, {4, -value_mate, 2, false}, {5, -value_mate, 2, false},
+      {6, -value_mate, 3, false}, {8, -value_mate, 4, false},
+      {3, 2000, 1, true},  // the shallow search fails low and is repeated
+  };
+  search_interactive = false;
+  thread_control_t& control = thread_control[thread];
+  for (const Case& c : cases) {
+    start(fen);
+    uint64_t before = nodes();
+    full_search(&board, c.alpha, value_mate, c.shallow_depth, 1, pv, node_pv, false, thread);
+    if (c.searched_twice) {
+      full_search(&board, -value_mate, value_mate, c.shallow_depth, 1, pv, node_pv, false, thread);
+    }
+    const int shallow_nodes = static_cast<int>(nodes() - before);
+    const move_t shallow_move = pv[0];
+    ASSERT_NE(shallow_move, no_move);
+
+    start(fen);
+    control.last_stat_time = 1e9;  // no statistics line
+    control.can_stop = true;
+    control.stop = true;
+    control.check_count = shallow_nodes + 2;  // the node itself, the shallow search, one more
+    const uint64_t key = board.key;  // the abandoned search leaves a move made on the board
+    EXPECT_THROW(full_search(&board, c.alpha, value_mate, c.depth, 1, pv, node_pv, false, thread),
+                 search_abandoned);
+    control.can_stop = false;
+    control.stop = false;
+    trans_hit hit;
+    ASSERT_TRUE(trans_probe(&transposition_table, key, &hit)) << c.depth;
+    EXPECT_EQ(hit.depth, c.shallow_depth) << c.depth;
+    EXPECT_EQ(hit.move, shallow_move) << c.depth;
+  }
+  search_interactive = true;
+}
+
 }  // namespace
