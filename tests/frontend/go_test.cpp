@@ -46,6 +46,10 @@ TEST(Go, LimitsFromWordsAndOptions) {
       {"go wtime 1000 btime 60000",             black, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
       // The increment counts for the moves after this one; movestogo beyond 30 means 30.
       {"go wtime 60000 winc 2000 movestogo 40", white, "0", "0", "false", false, 0, true,  114.0 / 30, 56.0,  false},
+      // A game at 10 s + 0.1 s: the soft limit is about (10 * 0.95 - 1) / 30 plus the increment.
+      {"go wtime 10000 btime 10000 winc 100 binc 100", black, "0", "0", "false", false, 0, true, 11.4 / 30, 5.7, false},
+      // A large increment on a short clock: both limits are held to the usable time.
+      {"go wtime 2000 winc 1000",               white, "0", "0", "false", false, 0, true,  0.9,        0.9,   false},
       {"go wtime 60000 winc -500",              white, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
       // "Ponder" true stretches the share; the "ponder" word makes the search infinite.
       {"go ponder wtime 60000",                 white, "0", "0", "true",  false, 0, true,  70.0 / 30,  28.0,  true},
