@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -229,6 +230,40 @@ TEST_F(SearchEngine, MoveTimeSearchEndsOnItsOwn) {
   finish_search(start_position);
   auto elapsed = std::chrono::steady_clock::now() - begin;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 20);
+}
+
+TEST_F(SearchEngine, InfoLinesFollowTheirFormats) {
+  // Past one second the currmove lines and a statistics pair may come too;
+  // every info line must match one of the formats, and the search ends with
+  // the statistics pair and bestmove.
+  start(start_position, "go movetime 1200");
+  finish_search(start_position);
+  const std::regex formats[] = {
+      std::regex("info depth \\d+"),
+      std::regex("info depth \\d+ seldepth \\d+ time \\d+ nodes \\d+ nps \\d+"),
+      std::regex("info multipv 1 depth \\d+ seldepth \\d+ score (cp|mate) -?\\d+( lowerbound| upperbound)? "
+                 "time \\d+ nodes \\d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*"),
+      std::regex("info time \\d+ nodes \\d+ nps \\d+ cpuload \\d+"),
+      std::regex("info hashfull \\d+"),
+      std::regex("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+"),
+  };
+  std::vector<std::string> search_lines;
+  for (const std::string& line : engine.lines()) {
+    if (!starts_with(line, "info ") && !is_bestmove(line)) continue;
+    search_lines.push_back(line);
+    if (is_bestmove(line)) break;
+  }
+  ASSERT_GE(search_lines.size(), 4u);
+  for (size_t i = 0; i + 1 < search_lines.size(); i++) {
+    bool known = false;
+    for (const std::regex& format : formats) known = known || std::regex_match(search_lines[i], format);
+    EXPECT_TRUE(known) << search_lines[i];
+  }
+  size_t last = search_lines.size() - 1;
+  EXPECT_TRUE(std::regex_match(search_lines[last - 2], formats[3])) << search_lines[last - 2];
+  EXPECT_TRUE(std::regex_match(search_lines[last - 1], formats[4])) << search_lines[last - 1];
+  const std::regex bestmove("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?");
+  EXPECT_TRUE(std::regex_match(search_lines[last], bestmove)) << search_lines[last];
 }
 
 TEST_F(SearchEngine, StopDuringTimedSearchEndsIt) {
