@@ -680,4 +680,51 @@ TEST_F(SearchFull, InternalIterativeDeepening) {
   search_interactive = true;
 }
 
+// Razoring, only where the null move is not tried (off, or depth 1): a
+// non-PV node more than 300 below beta returns its quiescence value, which
+// here is the static evaluation, and writes no table entry.
+TEST_F(SearchFull, Razoring) {
+  struct Case {
+    const char* null_mode;
+    int depth;
+    int beta_above_eval;
+    bool razored;
+  };
+  const Case cases[] = {
+      {"Always", 1, 301, true},  {"Always", 1, 300, false}, {"Always", 2, 301, false},
+      {"Never", 3, 301, true},   {"Never", 4, 301, false},
+  };
+  option_set("Vesk Lazy Eval", "false");
+  for (const Case& c : cases) {
+    option_set("NullMove Pruning", c.null_mode);
+    start(start_fen);
+    const int static_value = eval(&board, -value_mate, value_mate, thread);
+    const int beta = static_value + c.beta_above_eval;
+    int value = full_search(&board, beta - 1, beta, c.depth, 1, pv, node_cut, false, thread);
+    trans_hit hit;
+    EXPECT_EQ(trans_probe(&transposition_table, board.key, &hit), !c.razored)
+        << c.null_mode << " depth " << c.depth << " beta +" << c.beta_above_eval;
+    if (c.razored) {
+      EXPECT_EQ(value, static_value) << c.null_mode << " depth " << c.depth;
+    }
+  }
+}
+
+// A null-move fail-high with a mate score is returned and stored as the
+// highest value that is not a mate: here White mates next move whatever
+// Black does with the free move (futility pruning off, or it would skip
+// Black's hopeless king moves before the mate is seen).
+TEST_F(SearchFull, NullMoveMateIsCapped) {
+  option_set("Futility Pruning", "false");
+  option_set("NullMove Pruning", "Always");
+  option_set("Verification Search", "Never");
+  start("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1");
+  EXPECT_EQ(full_search(&board, 1999, 2000, 6, 1, pv, node_cut, false, thread), value_mate_bound);
+  trans_hit hit;
+  ASSERT_TRUE(trans_probe(&transposition_table, board.key, &hit));
+  EXPECT_EQ(hit.value, value_mate_bound);
+  EXPECT_EQ(hit.move, no_move);
+  EXPECT_EQ(hit.flags, bound_lower);
+}
+
 }  // namespace
