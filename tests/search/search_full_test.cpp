@@ -727,4 +727,44 @@ TEST_F(SearchFull, NullMoveMateIsCapped) {
   EXPECT_EQ(hit.flags, bound_lower);
 }
 
+// Every entry into the quiescence search at a leaf fixes the thread's
+// check-ply threshold: one ply more of quiet checks below PV leaves.
+TEST_F(SearchFull, LeafEntrySetsTheCheckThreshold) {
+  struct Case {
+    const char* check_plies;
+    int node_type;
+    int threshold;
+  };
+  const Case cases[] = {
+      {"1", node_pv, -1}, {"1", node_cut, 0}, {"1", node_all, 0},
+      {"0", node_pv, 0},  {"0", node_cut, 1}, {"4", node_pv, -4},
+  };
+  for (const Case& c : cases) {
+    option_set("Quiescence Check Plies", c.check_plies);
+    start(start_fen);
+    full_search(&board, -value_mate, value_mate, 0, 1, pv, c.node_type, false, thread);
+    EXPECT_EQ(search_params[thread].check_threshold, c.threshold)
+        << c.check_plies << " " << c.node_type;
+  }
+}
+
+// The quiescence search tries quiet checks (here only Ra8+) at depths at
+// or above the check-ply threshold, and nothing else in this position.
+TEST_F(SearchFull, QuietChecksOnlyDownToTheThreshold) {
+  struct Case {
+    int threshold;
+    int depth;
+    bool checks_tried;
+  };
+  const Case cases[] = {{0, 0, true}, {0, -1, false}, {-1, -1, true}, {1, 0, false}};
+  for (const Case& c : cases) {
+    start("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    search_params[thread].check_threshold = c.threshold;
+    const int alpha = eval(&board, -value_mate, value_mate, thread) + 10;
+    uint64_t before = nodes();
+    full_quiescence(&board, alpha, alpha + 1, c.depth, 1, pv, thread);
+    EXPECT_EQ(nodes() - before > 1, c.checks_tried) << c.threshold << " " << c.depth;
+  }
+}
+
 }  // namespace
