@@ -767,4 +767,22 @@ TEST_F(SearchFull, QuietChecksOnlyDownToTheThreshold) {
   }
 }
 
+// A root in check with one legal move searches it at the depth of the pass:
+// the pass costs the root node plus a depth-1 search of the reply.
+TEST_F(SearchFull, RootSingleReplyIsExtended) {
+  const char* fen = "8/p6p/8/8/8/2k5/7P/K6r w - - 0 1";
+  start(fen);
+  ASSERT_EQ(root.size, 1);
+  uint64_t before = nodes();
+  deepen(1);
+  const uint64_t pass = nodes() - before;
+
+  start(fen);
+  undo_record undo;
+  move_do(&board, move("a1a2"), &undo);
+  before = nodes();
+  full_search(&board, -value_mate, value_mate, 1, 1, pv, node_pv, false, thread);
+  EXPECT_EQ(pass, 1 + (nodes() - before));
+}
+
 }  // namespace
