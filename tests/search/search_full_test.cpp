@@ -10,6 +10,7 @@
 #include "board/hash.h"
 #include "board/move_do.h"
 #include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "board/piece.h"
 #include "board/square.h"
 #include "board/vector.h"
@@ -783,6 +784,66 @@ TEST_F(SearchFull, RootSingleReplyIsExtended) {
   before = nodes();
   full_search(&board, -value_mate, value_mate, 1, 1, pv, node_pv, false, thread);
   EXPECT_EQ(pass, 1 + (nodes() - before));
+}
+
+// The end of a node updates killers and history for its quiet best move
+// only: the killer and history bonus whenever it raised alpha, and on a
+// cut-off also the hit counters, with every quiet move searched before it
+// counted as a miss. A node that fails low changes nothing. At depth 1 the
+// children are quiescence nodes, which leave the tables alone. Ra8 mates,
+// a cut-off even with the window open, since the mate-distance bound at
+// this height equals its value; the moves generated before it are searched
+// first.
+TEST_F(SearchFull, KillerAndHistoryAtTheEndOfANode) {
+  struct Case {
+    const char* fen;
+    int alpha, beta;
+    bool raised, cut;
+  };
+  const char* mate_in_one = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+  const Case cases[] = {
+      {start_fen, -value_mate, value_mate, true, false},  // exact: raised alpha, below beta
+      {mate_in_one, -value_mate, value_mate, true, true},
+      {start_fen, 5000, 5001, false, false},  // every move fails low
+  };
+  const int height = 1;
+  for (const Case& c : cases) {
+    start(c.fen);
+    const board_t before = board;
+    full_search(&board, c.alpha, c.beta, 1, height, pv, node_pv, false, thread);
+    const move_t best = c.raised ? pv[0] : no_move;
+    if (c.raised) {
+      ASSERT_TRUE(move_is_quiet(best, &board)) << c.fen;
+    }
+    if (c.cut) {
+      EXPECT_EQ(best, move("a1a8"));
+    }
+    int searched_before = 0;
+    if (c.cut) {
+      list_t quiet;
+      list_clear(&quiet);
+      gen_quiet(&quiet, &board);
+      for (int i = 0; i < quiet.size && quiet.moves[i] != best; i++) {
+        if (pseudo_is_legal(quiet.moves[i], &board)) searched_before++;
+      }
+      ASSERT_GT(searched_before, 0);
+    }
+    const int best_index = c.raised ? history_index(best, &before) : -1;
+
+    EXPECT_EQ(killer_table[thread][height][0], best) << c.fen << " " << c.beta;
+    int misses = 0;
+    for (int i = 0; i < history_size; i++) {
+      const bool is_best = i == best_index;
+      EXPECT_EQ(history_table[thread][i], is_best ? 1 : 0) << i;
+      EXPECT_EQ(hist_hit_table[thread][i], is_best && c.cut ? 2 : 1) << i;
+      if (is_best) {
+        EXPECT_EQ(hist_tot_table[thread][i], c.cut ? 2 : 1) << i;
+      } else {
+        misses += hist_tot_table[thread][i] - 1;
+      }
+    }
+    EXPECT_EQ(misses, searched_before) << c.fen << " " << c.beta;
+  }
 }
 
 }  // namespace
