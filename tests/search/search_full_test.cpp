@@ -846,4 +846,27 @@ TEST_F(SearchFull, KillerAndHistoryAtTheEndOfANode) {
   }
 }
 
+// The entry a node writes bounds its value by how it ended: above the
+// window a lower bound, below it an upper bound, inside it exact.
+TEST_F(SearchFull, TableWriteBounds) {
+  struct Case {
+    int alpha, beta, flags;
+  };
+  const Case cases[] = {
+      {-value_mate, value_mate, bound_exact},
+      {-value_mate, -5000, bound_lower},
+      {5000, 5001, bound_upper},
+  };
+  for (const Case& c : cases) {
+    start(start_fen);
+    int value = full_search(&board, c.alpha, c.beta, 2, 1, pv, node_pv, false, thread);
+    trans_hit hit;
+    ASSERT_TRUE(trans_probe(&transposition_table, board.key, &hit)) << c.beta;
+    EXPECT_EQ(hit.flags, c.flags) << c.beta;
+    EXPECT_EQ(hit.depth, 2) << c.beta;
+    EXPECT_EQ(hit.value, value) << c.beta;
+    EXPECT_EQ(hit.move, c.flags == bound_upper ? no_move : pv[0]) << c.beta;
+  }
+}
+
 }  // namespace
