@@ -869,4 +869,32 @@ TEST_F(SearchFull, TableWriteBounds) {
   }
 }
 
+// "Fail High" tries the null move only where the static evaluation already
+// reaches beta (above depth R + 1); "Always" tries it regardless. The null
+// move's child (the same position, Black to move) is searched at depth
+// 5 - 3 - 1 = 1 and writes a table entry.
+TEST_F(SearchFull, NullMoveEvaluationTest) {
+  struct Case {
+    const char* mode;
+    int beta_above_eval;
+    bool null_tried;
+  };
+  const Case cases[] = {
+      {"Fail High", 50, false}, {"Fail High", -50, true}, {"Always", 50, true}};
+  option_set("Vesk Lazy Eval", "false");
+  option_set("Verification Search", "Never");
+  for (const Case& c : cases) {
+    option_set("NullMove Pruning", c.mode);
+    start("r3k3/pppppppp/8/8/8/8/PPPPPPPP/RN2KB2 w - - 0 1");
+    const int beta = eval(&board, -value_mate, value_mate, thread) + c.beta_above_eval;
+    full_search(&board, beta - 1, beta, 5, 1, pv, node_cut, false, thread);
+    board_t passed = board;
+    null_undo_record undo;
+    null_move_do(&passed, &undo);
+    trans_hit hit;
+    EXPECT_EQ(trans_probe(&transposition_table, passed.key, &hit), c.null_tried)
+        << c.mode << " " << c.beta_above_eval;
+  }
+}
+
 }  // namespace
