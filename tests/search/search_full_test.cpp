@@ -650,7 +650,12 @@ TEST_F(SearchFull, InternalIterativeDeepening) {
       {6, -value_mate, 3, false}, {8, -value_mate, 4, false},
       {3, 2000, 1, true},  // the shallow search fails low and is repeated
   };
-  search_interactive = false;
+  // search_check must not read the test's standard input; restored however
+  // the test ends.
+  struct Quiet {
+    Quiet() { search_interactive = false; }
+    ~Quiet() { search_interactive = true; }
+  } quiet;
   thread_control_t& control = thread_control[thread];
   for (const Case& c : cases) {
     start(fen);
@@ -678,7 +683,6 @@ TEST_F(SearchFull, InternalIterativeDeepening) {
     EXPECT_EQ(hit.depth, c.shallow_depth) << c.depth;
     EXPECT_EQ(hit.move, shallow_move) << c.depth;
   }
-  search_interactive = true;
 }
 
 // Razoring, only where the null move is not tried (off, or depth 1): a
