@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/hash.h"
 #include "board/move_evasion.h"
 #include "board/move_gen.h"
 #include "board/move_legal.h"

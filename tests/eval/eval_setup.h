@@ -20,20 +20,14 @@
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "frontend/option.h"
+#include "frontend/protocol.h"
 
 inline void init_eval_tables() {
   static bool done = false;
   if (done) return;
   done = true;
   option_init();
-  square_init();
-  piece_init();
-  pawn_init_bit();
-  value_init();
-  vector_init();
-  attack_init();
-  move_do_init();
-  hash_init();
+  tables_init();
   pawn_init();
   pawn_alloc();
   material_init();

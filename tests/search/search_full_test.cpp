@@ -20,6 +20,7 @@
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "frontend/option.h"
+#include "frontend/protocol.h"
 #include "search/pv.h"
 #include "search/search.h"
 #include "search/sort.h"
@@ -36,15 +37,7 @@ void init_engine_tables() {
   option_init();
   option_set("Number of Threads", "1");
   option_set("Hash", "4");
-  square_init();
-  piece_init();
-  pawn_init_bit();
-  value_init();
-  vector_init();
-  attack_init();
-  move_do_init();
-  hash_init();
-  trans_init(&transposition_table);
+  tables_init();
   trans_alloc(&transposition_table);
   pawn_init();
   pawn_alloc();

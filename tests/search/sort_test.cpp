@@ -16,6 +16,7 @@
 #include "board/vector.h"
 #include "eval/pst.h"
 #include "eval/value.h"
+#include "frontend/protocol.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ void init_tables() {
   static bool done = false;
   if (done) return;
   done = true;
-  square_init();
-  piece_init();
-  value_init();
-  vector_init();
-  attack_init();
-  move_do_init();
-  hash_init();
+  tables_init();
   pst_init();
 }
 
