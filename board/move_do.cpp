@@ -20,6 +20,19 @@ static inline int pst_of(int piece, int square, int stage) {
   return pst_table[piece_kind12[piece]][square_to_sq64[square]][stage];
 }
 
+// The list and count a man of this colour belongs to. A pawn's rank bit is
+// toggled on the way, because the caller is taking it off the square or
+// putting it there.
+static inline int* man_list(board_t* board, int square, int piece, int colour, int** count) {
+  if (piece_is_pawn(piece)) {
+    board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
+    *count = &board->pawn_count[colour];
+    return board->pawn_list[colour];
+  }
+  *count = &board->piece_count[colour];
+  return board->piece_list[colour];
+}
+
 // Takes the man on the square off the board and out of its list. The later
 // entries shift down one place rather than the last one filling the hole, so
 // the list keeps its order (king first, then by type), which generation
@@ -28,16 +41,8 @@ static inline void remove_man(board_t* board, int square) {
   int piece = board->squares[square];
   int colour = piece_colour(piece);
   int index = board->list_index[square];
-  int* list;
   int* count;
-  if (piece_is_pawn(piece)) {
-    list = board->pawn_list[colour];
-    count = &board->pawn_count[colour];
-    board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
-  } else {
-    list = board->piece_list[colour];
-    count = &board->piece_count[colour];
-  }
+  int* list = man_list(board, square, piece, colour, &count);
   board->squares[square] = empty;
   board->list_index[square] = -1;
   int last = *count - 1;
@@ -56,16 +61,8 @@ static inline void remove_man(board_t* board, int square) {
 // entries from there on up one place.
 static inline void insert_man(board_t* board, int square, int piece, int index) {
   int colour = piece_colour(piece);
-  int* list;
   int* count;
-  if (piece_is_pawn(piece)) {
-    list = board->pawn_list[colour];
-    count = &board->pawn_count[colour];
-    board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
-  } else {
-    list = board->piece_list[colour];
-    count = &board->piece_count[colour];
-  }
+  int* list = man_list(board, square, piece, colour, &count);
   board->squares[square] = piece;
   int end = *count;
   list[end + 1] = square_none;
