@@ -23,6 +23,7 @@
 #include "frontend/option.h"
 #include "frontend/util.h"
 #include "knowledge/book.h"
+#include "../board/board_tables.h"
 
 namespace {
 
@@ -47,15 +48,7 @@ uint16_t book_move_code(const char* from, const char* to) {
 
 class BookFile : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    square_init();
-    piece_init();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    hash_init();
-  }
+  static void SetUpTestSuite() { init_board_tables(); }
 
   void SetUp() override {
     option_init();

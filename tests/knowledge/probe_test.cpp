@@ -17,6 +17,7 @@
 #include "egbb_setup.h"
 #include "eval/value.h"
 #include "knowledge/probe.h"
+#include "../board/board_tables.h"
 
 namespace {
 
@@ -96,15 +97,7 @@ TEST(BitbaseValue, NearerResultsScoreHigher) {
 
 class BitbaseBoard : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    square_init();
-    piece_init();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    hash_init();
-  }
+  static void SetUpTestSuite() { init_board_tables(); }
 
   static board_t* board_at(const char* fen, int last_mover = 0, int last_tactical_to = 0) {
     static board_t board;
