@@ -1,12 +1,10 @@
 #include "eval/material.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "board/piece.h"
 #include "eval/value.h"
 #include "frontend/option.h"
-#include "frontend/util.h"
 #include "search/search.h"
 
 material_table_t material_tables[thread_max];
@@ -162,29 +160,12 @@ void material_parameter() {
 
 void material_init() {
   material_parameter();
-  for (material_table_t& t : material_tables) {
-    // A second initialisation (tests, a re-run set-up) must not leak the first tables.
-    if (t.table != nullptr) my_free(t.table);
-    t = {nullptr, 0, 0};
-  }
+  cache_reset_all(material_tables);
 }
 
-void material_alloc() {
-  const int threads = option_get_threads();
-  for (int thread = 0; thread < threads; thread++) {
-    material_table_t& t = material_tables[thread];
-    if (t.table != nullptr) my_free(t.table);
-    t.table = static_cast<material_entry_t*>(my_malloc(material_table_size * sizeof(material_entry_t)));
-    t.size = material_table_size;
-    t.mask = material_table_size - 1;
-    material_clear(thread);
-  }
-}
+void material_alloc() { cache_alloc_threads(material_tables, option_get_threads(), material_table_size); }
 
-void material_clear(int thread) {
-  material_table_t& t = material_tables[thread];
-  memset(t.table, 0, t.size * sizeof(material_entry_t));
-}
+void material_clear(int thread) { cache_clear(&material_tables[thread]); }
 
 void material_comp_info(material_entry_t* info, const board_t* board) {
   const side_count_t w = side_count(board, white);

@@ -1,13 +1,15 @@
 // Material table: everything that depends only on the piece counts (the
 // material balance in opening and endgame terms, the game phase, each side's
 // winning-chance scale, the endgame signature and a few flags), computed once
-// per configuration and cached in a small per-thread hash table probed with
-// the board's material_key. Each search thread uses only its own table.
+// per configuration and cached in a small per-thread table (eval/cache.h)
+// probed with the board's material_key. Each search thread uses only its own
+// table.
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/cache.h"
 
 // Endgame signatures (KxKy: White has king and x, Black king and y, nothing else).
 constexpr int recog_none = 0;
@@ -40,11 +42,7 @@ struct material_entry_t {
 };
 static_assert(sizeof(material_entry_t) == 16);
 
-struct material_table_t {
-  material_entry_t* table;
-  uint32_t size;
-  uint32_t mask;
-};
+using material_table_t = cache_table_t<material_entry_t>;
 
 constexpr int material_table_size = 256;
 
@@ -66,14 +64,5 @@ void material_comp_info(material_entry_t* info, const board_t* board);
 // Cached lookup: the slot of the key is used on a lock match, otherwise
 // recomputed and replaced.
 inline void material_get_info(material_entry_t* info, const board_t* board, int thread) {
-  const material_table_t& t = material_tables[thread];
-  material_entry_t* entry = &t.table[static_cast<uint32_t>(board->material_key) & t.mask];
-  const uint32_t lock = static_cast<uint32_t>(board->material_key >> 32);
-  if (entry->lock == lock) {
-    *info = *entry;
-    return;
-  }
-  material_comp_info(info, board);
-  info->lock = lock;
-  *entry = *info;
+  cache_get<material_entry_t, material_comp_info>(material_tables[thread], board->material_key, info, board);
 }

@@ -7,7 +7,6 @@
 #include "board/square.h"
 #include "eval/value.h"
 #include "frontend/option.h"
-#include "frontend/util.h"
 #include "search/search.h"
 
 int rank_bit[16];
@@ -88,29 +87,12 @@ void pawn_init() {
   pawn_rank_bonus[rank_6] = 154;
   pawn_rank_bonus[rank_7] = 256;
 
-  for (pawn_table_t& t : pawn_tables) {
-    // A second initialisation (tests, a re-run set-up) must not leak the first tables.
-    if (t.table != nullptr) my_free(t.table);
-    t = {nullptr, 0, 0};
-  }
+  cache_reset_all(pawn_tables);
 }
 
-void pawn_alloc() {
-  const int threads = option_get_threads();
-  for (int thread = 0; thread < threads; thread++) {
-    pawn_table_t& t = pawn_tables[thread];
-    if (t.table != nullptr) my_free(t.table);
-    t.table = static_cast<pawn_entry_t*>(my_malloc(pawn_table_size * sizeof(pawn_entry_t)));
-    t.size = pawn_table_size;
-    t.mask = pawn_table_size - 1;
-    pawn_clear(thread);
-  }
-}
+void pawn_alloc() { cache_alloc_threads(pawn_tables, option_get_threads(), pawn_table_size); }
 
-void pawn_clear(int thread) {
-  pawn_table_t& t = pawn_tables[thread];
-  memset(t.table, 0, t.size * sizeof(pawn_entry_t));
-}
+void pawn_clear(int thread) { cache_clear(&pawn_tables[thread]); }
 
 void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
   int opening[2] = {0, 0};

@@ -1,8 +1,8 @@
 // Pawn structure table: everything that depends on the pawns alone (doubled,
 // isolated and backward pawns, candidate passers, which files hold passed
 // pawns, and a few facts for the draw rules), computed once per pawn
-// configuration and cached in a per-thread hash table probed with the
-// board's pawn_key. The module also owns small bit tables over ranks: a rank
+// configuration and cached in a per-thread table (eval/cache.h) probed with
+// the board's pawn_key. The module also owns small bit tables over ranks: a rank
 // mask has bit k set for a pawn on relative rank index 4 + k (rank index 4 is
 // the side's own first rank, 11 its promotion rank).
 #pragma once
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/cache.h"
 
 // Indexed by rank index (entries outside 4..11 are 0).
 extern int rank_bit[16];
@@ -47,11 +48,7 @@ struct pawn_entry_t {
 };
 static_assert(sizeof(pawn_entry_t) == 16);
 
-struct pawn_table_t {
-  pawn_entry_t* table;
-  uint32_t size;
-  uint32_t mask;
-};
+using pawn_table_t = cache_table_t<pawn_entry_t>;
 
 constexpr int pawn_table_size = 16384;
 
@@ -67,14 +64,5 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board);
 // Cached lookup: the slot of the key is used on a lock match, otherwise
 // recomputed and replaced.
 inline void pawn_get_info(pawn_entry_t* info, const board_t* board, int thread) {
-  const pawn_table_t& t = pawn_tables[thread];
-  pawn_entry_t* entry = &t.table[static_cast<uint32_t>(board->pawn_key) & t.mask];
-  const uint32_t lock = static_cast<uint32_t>(board->pawn_key >> 32);
-  if (entry->lock == lock) {
-    *info = *entry;
-    return;
-  }
-  pawn_comp_info(info, board);
-  info->lock = lock;
-  *entry = *info;
+  cache_get<pawn_entry_t, pawn_comp_info>(pawn_tables[thread], board->pawn_key, info, board);
 }

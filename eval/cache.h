@@ -1,0 +1,72 @@
+// Per-thread caches of entries computed from one 64-bit position key (the
+// material and pawn tables): the key's low half, masked, picks the slot and
+// its high half is the lock kept in the entry's first field, `uint32_t lock`.
+// A slot holds the last entry stored there (always replacing); a lock of 0
+// marks an unused slot, so a key whose high half is 0 is simply recomputed.
+// A thread reads and writes only its own table, so no slot needs a lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "board/board.h"
+#include "frontend/util.h"
+
+template <typename entry_t>
+struct cache_table_t {
+  entry_t* table;  // null while the table is empty
+  uint32_t size;   // entries, a power of two
+  uint32_t mask;   // size - 1
+};
+
+// Frees the entries, if any, and leaves the table empty: a second
+// initialisation (tests, a re-run set-up) must not leak the first tables.
+template <typename entry_t>
+void cache_reset(cache_table_t<entry_t>* t) {
+  if (t->table != nullptr) my_free(t->table);
+  *t = {nullptr, 0, 0};
+}
+
+// Every slot unused.
+template <typename entry_t>
+void cache_clear(cache_table_t<entry_t>* t) {
+  memset(t->table, 0, t->size * sizeof(entry_t));
+}
+
+// Fresh, cleared entries for `size` slots (a power of two), replacing the old ones.
+template <typename entry_t>
+void cache_alloc(cache_table_t<entry_t>* t, uint32_t size) {
+  if (t->table != nullptr) my_free(t->table);
+  t->table = static_cast<entry_t*>(my_malloc(size * sizeof(entry_t)));
+  t->size = size;
+  t->mask = size - 1;
+  cache_clear(t);
+}
+
+// Every table of a thread array empty.
+template <typename entry_t, size_t thread_count>
+void cache_reset_all(cache_table_t<entry_t> (&tables)[thread_count]) {
+  for (cache_table_t<entry_t>& t : tables) cache_reset(&t);
+}
+
+// Tables of `size` fresh slots for the threads below `threads`.
+template <typename entry_t>
+void cache_alloc_threads(cache_table_t<entry_t> tables[], int threads, uint32_t size) {
+  for (int thread = 0; thread < threads; thread++) cache_alloc(&tables[thread], size);
+}
+
+// The entry for `key`: the slot's copy on a lock match, otherwise computed
+// from the board by `compute` and stored in the slot with the key's lock.
+template <typename entry_t, void (*compute)(entry_t*, const board_t*)>
+inline void cache_get(const cache_table_t<entry_t>& t, uint64_t key, entry_t* info, const board_t* board) {
+  entry_t* entry = &t.table[static_cast<uint32_t>(key) & t.mask];
+  const uint32_t lock = static_cast<uint32_t>(key >> 32);
+  if (entry->lock == lock) {
+    *info = *entry;
+    return;
+  }
+  compute(info, board);
+  info->lock = lock;
+  *entry = *info;
+}

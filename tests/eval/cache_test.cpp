@@ -1,0 +1,83 @@
+#include "eval/cache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small entry whose value tells which computation filled it.
+struct toy_entry_t {
+  uint32_t lock;
+  uint32_t value;
+};
+
+int computations = 0;
+
+void toy_compute(toy_entry_t* entry, const board_t* /*board*/) {
+  entry->lock = 0;
+  entry->value = static_cast<uint32_t>(++computations);
+}
+
+uint32_t probe(const cache_table_t<toy_entry_t>& t, uint64_t key) {
+  toy_entry_t info;
+  cache_get<toy_entry_t, toy_compute>(t, key, &info, nullptr);
+  return info.value;
+}
+
+constexpr uint64_t key_of(uint32_t lock, uint32_t low) { return (static_cast<uint64_t>(lock) << 32) | low; }
+
+struct CacheTest : ::testing::Test {
+  cache_table_t<toy_entry_t> tables[3] = {};
+  void SetUp() override {
+    computations = 0;
+    cache_alloc_threads(tables, 2, 8);
+  }
+  void TearDown() override { cache_reset_all(tables); }
+};
+
+TEST_F(CacheTest, AllocatesOnlyTheThreadsAsked) {
+  EXPECT_NE(tables[0].table, nullptr);
+  EXPECT_NE(tables[1].table, nullptr);
+  EXPECT_EQ(tables[1].size, 8u);
+  EXPECT_EQ(tables[1].mask, 7u);
+  EXPECT_EQ(tables[2].table, nullptr);
+  EXPECT_EQ(tables[2].size, 0u);
+
+  // Every slot starts unused, also after a second allocation over a used table.
+  probe(tables[0], key_of(5, 3));
+  cache_alloc(&tables[0], 16);
+  EXPECT_EQ(tables[0].mask, 15u);
+  for (uint32_t i = 0; i < tables[0].size; i++) EXPECT_EQ(tables[0].table[i].lock, 0u) << i;
+
+  cache_reset_all(tables);
+  for (const auto& t : tables) {
+    EXPECT_EQ(t.table, nullptr);
+    EXPECT_EQ(t.size, 0u);
+    EXPECT_EQ(t.mask, 0u);
+  }
+}
+
+TEST_F(CacheTest, StoresUnderTheLowHalfWithTheHighHalfAsLock) {
+  const uint64_t key = key_of(0xABCD1234, 8 * 100 + 5);  // slot 5 after the mask
+  EXPECT_EQ(probe(tables[0], key), 1u);
+  EXPECT_EQ(tables[0].table[5].lock, 0xABCD1234u);
+  EXPECT_EQ(tables[0].table[5].value, 1u);
+  // A hit copies the slot without computing again.
+  EXPECT_EQ(probe(tables[0], key), 1u);
+  EXPECT_EQ(computations, 1);
+  // Another thread's table knows nothing of it.
+  EXPECT_EQ(probe(tables[1], key), 2u);
+}
+
+TEST_F(CacheTest, ReplacesOnACollisionAndForgetsOnClear) {
+  const uint64_t first = key_of(1, 2), second = key_of(2, 8 + 2);  // the same slot
+  const uint64_t neighbour = key_of(1, 3);                          // the same lock, another slot
+  EXPECT_EQ(probe(tables[0], first), 1u);
+  EXPECT_EQ(probe(tables[0], neighbour), 2u);
+  EXPECT_EQ(probe(tables[0], second), 3u);     // replaces the first
+  EXPECT_EQ(probe(tables[0], first), 4u);      // so the first is computed again
+  EXPECT_EQ(probe(tables[0], neighbour), 2u);  // untouched
+  cache_clear(&tables[0]);
+  EXPECT_EQ(probe(tables[0], neighbour), 5u);
+}
+
+}  // namespace
