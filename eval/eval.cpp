@@ -48,74 +48,74 @@ constexpr int king_attack_scale[16] = {0,   0,   128, 192, 224, 240, 248, 252,
 
 constexpr int move_right_opening = 20, move_right_endgame = 10;
 
+// Fixed patterns, per side and wing, as penalties (named for the queen side).
+constexpr int trapped_bishop = 100;       // bishop a7 with enemy pawn b6, or b8 with c7: both stages
+constexpr int trapped_bishop_a6 = 50;     // bishop a6 with enemy pawn b5: both stages
+constexpr int blocked_centre_pawn = 50;   // pawn d2, d3 occupied, bishop c1: opening
+constexpr int shut_in_rook = 50;          // king b1 or c1 and rook a1, a2 or b1: opening
+
 // Square colour: 0 or 1, the same for squares of one colour.
 inline int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
 
 // ---------------------------------------------------------------------------
+// The board seen from one corner.
+
+// A rule about one corner is written once, for White on one wing; the view
+// of a side on a wing renames every square through the mirrors, ranks
+// reversed for Black and files reversed for the other wing, so the one rule
+// reads all four corners.
+constexpr int view_flip(int me, bool other_wing) {
+  return (me == white ? 0 : mirror_ranks) ^ (other_wing ? mirror_files : 0);
+}
+
+struct board_view_t {
+  const board_t* board;
+  int flip;  // view_flip of the side and wing
+  int at(int file, int rank) const { return board->squares[square_make(file, rank) ^ flip]; }
+};
+
+// ---------------------------------------------------------------------------
 // Fixed patterns.
 
-// Trapped bishops, blocked centre pawns, rooks shut in by their own king.
-void pattern_terms(const board_t* board, int* opening, int* endgame) {
-  const int* squares = board->squares;
-  auto at = [squares](int file, int rank) { return squares[square_make(file, rank)]; };
+// One side's patterns on one wing, written for White's queen side (files
+// a..d), each a penalty for that side. Side and wing are template arguments
+// so that every square and man is a constant, as if written out four times.
+template <int me, bool other_wing>
+void corner_patterns(const board_t* board, int* opening, int* endgame) {
+  const board_view_t v{board, view_flip(me, other_wing)};
+  constexpr int pawn = pawn_of_colour[me], enemy_pawn = pawn_of_colour[colour_opp(me)];
+  constexpr int bishop = bishop_flag | colour_flag(me);
+  constexpr int rook = rook_flag | colour_flag(me);
+  constexpr int king = king_flag | colour_flag(me);
+  constexpr int sign = me == white ? -1 : +1;  // a penalty for White lowers White minus Black
 
   // A bishop that took a rook-side pawn is shut in by one pawn step.
-  if ((at(file_a, rank_7) == white_bishop && at(file_b, rank_6) == black_pawn) ||
-      (at(file_b, rank_8) == white_bishop && at(file_c, rank_7) == black_pawn)) {
-    *opening -= 100, *endgame -= 100;
+  if ((v.at(file_a, rank_7) == bishop && v.at(file_b, rank_6) == enemy_pawn) ||
+      (v.at(file_b, rank_8) == bishop && v.at(file_c, rank_7) == enemy_pawn)) {
+    *opening += sign * trapped_bishop, *endgame += sign * trapped_bishop;
   }
-  if ((at(file_h, rank_7) == white_bishop && at(file_g, rank_6) == black_pawn) ||
-      (at(file_g, rank_8) == white_bishop && at(file_f, rank_7) == black_pawn)) {
-    *opening -= 100, *endgame -= 100;
+  if (v.at(file_a, rank_6) == bishop && v.at(file_b, rank_5) == enemy_pawn) {
+    *opening += sign * trapped_bishop_a6, *endgame += sign * trapped_bishop_a6;
   }
-  if ((at(file_a, rank_2) == black_bishop && at(file_b, rank_3) == white_pawn) ||
-      (at(file_b, rank_1) == black_bishop && at(file_c, rank_2) == white_pawn)) {
-    *opening += 100, *endgame += 100;
-  }
-  if ((at(file_h, rank_2) == black_bishop && at(file_g, rank_3) == white_pawn) ||
-      (at(file_g, rank_1) == black_bishop && at(file_f, rank_2) == white_pawn)) {
-    *opening += 100, *endgame += 100;
-  }
-  if (at(file_a, rank_6) == white_bishop && at(file_b, rank_5) == black_pawn) *opening -= 50, *endgame -= 50;
-  if (at(file_h, rank_6) == white_bishop && at(file_g, rank_5) == black_pawn) *opening -= 50, *endgame -= 50;
-  if (at(file_a, rank_3) == black_bishop && at(file_b, rank_4) == white_pawn) *opening += 50, *endgame += 50;
-  if (at(file_h, rank_3) == black_bishop && at(file_g, rank_4) == white_pawn) *opening += 50, *endgame += 50;
 
   // A centre pawn on its home square, blocked, with the bishop behind it.
-  if (at(file_d, rank_2) == white_pawn && at(file_d, rank_3) != empty && at(file_c, rank_1) == white_bishop) {
-    *opening -= 50;
-  }
-  if (at(file_e, rank_2) == white_pawn && at(file_e, rank_3) != empty && at(file_f, rank_1) == white_bishop) {
-    *opening -= 50;
-  }
-  if (at(file_d, rank_7) == black_pawn && at(file_d, rank_6) != empty && at(file_c, rank_8) == black_bishop) {
-    *opening += 50;
-  }
-  if (at(file_e, rank_7) == black_pawn && at(file_e, rank_6) != empty && at(file_f, rank_8) == black_bishop) {
-    *opening += 50;
+  if (v.at(file_d, rank_2) == pawn && v.at(file_d, rank_3) != empty && v.at(file_c, rank_1) == bishop) {
+    *opening += sign * blocked_centre_pawn;
   }
 
   // The king walked towards the corner without castling and traps its rook.
-  if ((at(file_b, rank_1) == white_king || at(file_c, rank_1) == white_king) &&
-      (at(file_a, rank_1) == white_rook || at(file_a, rank_2) == white_rook ||
-       at(file_b, rank_1) == white_rook)) {
-    *opening -= 50;
+  if ((v.at(file_b, rank_1) == king || v.at(file_c, rank_1) == king) &&
+      (v.at(file_a, rank_1) == rook || v.at(file_a, rank_2) == rook || v.at(file_b, rank_1) == rook)) {
+    *opening += sign * shut_in_rook;
   }
-  if ((at(file_f, rank_1) == white_king || at(file_g, rank_1) == white_king) &&
-      (at(file_h, rank_1) == white_rook || at(file_h, rank_2) == white_rook ||
-       at(file_g, rank_1) == white_rook)) {
-    *opening -= 50;
-  }
-  if ((at(file_b, rank_8) == black_king || at(file_c, rank_8) == black_king) &&
-      (at(file_a, rank_8) == black_rook || at(file_a, rank_7) == black_rook ||
-       at(file_b, rank_8) == black_rook)) {
-    *opening += 50;
-  }
-  if ((at(file_f, rank_8) == black_king || at(file_g, rank_8) == black_king) &&
-      (at(file_h, rank_8) == black_rook || at(file_h, rank_7) == black_rook ||
-       at(file_g, rank_8) == black_rook)) {
-    *opening += 50;
-  }
+}
+
+// Trapped bishops, blocked centre pawns, rooks shut in by their own king.
+void pattern_terms(const board_t* board, int* opening, int* endgame) {
+  corner_patterns<white, false>(board, opening, endgame);
+  corner_patterns<white, true>(board, opening, endgame);
+  corner_patterns<black, false>(board, opening, endgame);
+  corner_patterns<black, true>(board, opening, endgame);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,41 +223,33 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
 // ---------------------------------------------------------------------------
 // King safety.
 
-// Squares of White's king-side shelter seen by `me` on one wing: Black's are
-// mirrored across the middle (ranks reversed), the queen side's across the
-// d/e line (files reversed).
-struct shelter_view_t {
-  const board_t* board;
-  int flip;
-  int man(int file, int rank) const { return board->squares[square_make(file, rank) ^ flip]; }
-};
-
-// The king on g1 (b1 for the queen side) behind an intact or well-defended
-// pawn front, so the shelter needs no scoring.
+// The king on g1 behind an intact or well-defended pawn front, so the
+// shelter needs no scoring; written for White's king side and read through
+// the view of `flip` (b1 on the queen side, g8 and b8 for Black).
 bool castle_sheltered(const board_t* board, int me, int flip) {
-  const shelter_view_t v{board, flip};
+  const board_view_t v{board, flip};
   const int pawn = pawn_of_colour[me];
   const int knight = knight_flag | colour_flag(me);
   const int bishop = bishop_flag | colour_flag(me);
   const int rook = rook_flag | colour_flag(me);
-  if (v.man(file_g, rank_1) != (king_flag | colour_flag(me))) return false;
+  if (v.at(file_g, rank_1) != (king_flag | colour_flag(me))) return false;
 
-  const bool f2 = v.man(file_f, rank_2) == pawn, g2 = v.man(file_g, rank_2) == pawn;
-  const bool h2 = v.man(file_h, rank_2) == pawn, h3 = v.man(file_h, rank_3) == pawn;
+  const bool f2 = v.at(file_f, rank_2) == pawn, g2 = v.at(file_g, rank_2) == pawn;
+  const bool h2 = v.at(file_h, rank_2) == pawn, h3 = v.at(file_h, rank_3) == pawn;
   const bool knight_guard =
-      v.man(file_e, rank_3) == knight || v.man(file_f, rank_3) == knight || v.man(file_g, rank_3) == knight;
+      v.at(file_e, rank_3) == knight || v.at(file_f, rank_3) == knight || v.at(file_g, rank_3) == knight;
 
   if (f2 && g2 && h3 &&
-      (knight_guard || v.man(file_g, rank_4) == knight ||
-       (v.man(file_e, rank_1) == rook && v.man(file_e, rank_4) == pawn))) {
+      (knight_guard || v.at(file_g, rank_4) == knight ||
+       (v.at(file_e, rank_1) == rook && v.at(file_e, rank_4) == pawn))) {
     return true;
   }
-  if (f2 && v.man(file_g, rank_3) == pawn && (h2 || h3 || v.man(file_h, rank_4) == pawn) &&
-      v.man(file_g, rank_2) == bishop) {
+  if (f2 && v.at(file_g, rank_3) == pawn && (h2 || h3 || v.at(file_h, rank_4) == pawn) &&
+      v.at(file_g, rank_2) == bishop) {
     return true;
   }
   if (f2 && g2 && h2 && knight_guard) return true;
-  if (v.man(file_f, rank_4) == pawn && g2 && h2 && v.man(file_f, rank_1) == rook) return true;
+  if (v.at(file_f, rank_4) == pawn && g2 && h2 && v.at(file_f, rank_1) == rook) return true;
   return false;
 }
 
@@ -292,11 +284,11 @@ int king_penalty(const board_t* board, int me) {
   const int king = king_square(board, me);
   const int file = square_file(king);
   const int king_storm = storm(board, me, file);
-  const int rank_flip = me == white ? 0 : 0xF0;
+  const int king_side = view_flip(me, false), queen_side = view_flip(me, true);
 
   bool sheltered = false;
   if (castle_pattern_enabled) {
-    sheltered = castle_sheltered(board, me, rank_flip) || castle_sheltered(board, me, rank_flip ^ 0x0F);
+    sheltered = castle_sheltered(board, me, king_side) || castle_sheltered(board, me, queen_side);
   }
 
   int penalty = 0;

@@ -14,9 +14,6 @@ constexpr int c7 = square_make(file_c, rank_7), d7 = square_make(file_d, rank_7)
 constexpr int e7 = square_make(file_e, rank_7), g7 = square_make(file_g, rank_7);
 constexpr int h7 = square_make(file_h, rank_7);
 
-constexpr int mirror_files = 0x0F;  // a <-> h
-constexpr int mirror_ranks = 0xF0;  // rank 1 <-> rank 8
-
 inline int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
 inline int file_of(int sq) { return square_file(sq); }
 inline int rank_of(int sq) { return square_rank(sq); }

@@ -12,6 +12,11 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 
+// Square mirrors of the 16x16 board: a square XOR a mirror is its image.
+// They serve the normalised lists here and the evaluation's corner rules.
+constexpr int mirror_files = 0x0F;  // a <-> h, b <-> g, c <-> f, d <-> e
+constexpr int mirror_ranks = 0xF0;  // rank 1 <-> rank 8, 2 <-> 7, 3 <-> 6, 4 <-> 5
+
 // The men of a small ending, normalised for `side` (the pawn side): side's
 // pieces (king first), side's pawns, the other side's pieces (king first),
 // the other side's pawns, then 0. At most 32 men and the end mark.

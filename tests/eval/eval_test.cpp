@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
+#include <string>
 
 #include "board/list.h"
 #include "board/move_gen.h"
@@ -112,6 +115,110 @@ TEST(Eval, BreakdownAddsUpToTheBlend) {
     for (const int* t : terms) o += t[0], e += t[1];
     EXPECT_EQ(b.blended, (e * b.phase + o * (256 - b.phase)) / 256) << fen;
     EXPECT_EQ(score, full_eval(board.get())) << fen;
+  }
+}
+
+// The FEN of men named for White on one wing ("Ba7 pb6": capitals are the
+// side's own men, small letters the other side's), as `me` sees them on the
+// wing named or on the other one (files reversed); `me` is to move. Without
+// a king of their own the sides get one on e1 and e8 (d1 and d8 mirrored).
+std::string corner_fen(const std::string& men, int me, bool other_wing) {
+  char squares[8][8];
+  for (auto& rank : squares) std::fill(std::begin(rank), std::end(rank), '.');
+  auto place = [&](char piece, int file, int rank) {
+    if (other_wing) file = 7 - file;
+    if (me == black) rank = 7 - rank, piece = std::islower(piece) ? std::toupper(piece) : std::tolower(piece);
+    squares[rank][file] = piece;
+  };
+  for (size_t i = 0; i + 2 < men.size() + 1; i += 4) place(men[i], men[i + 1] - 'a', men[i + 2] - '1');
+  if (men.find('K') == std::string::npos) place('K', 4, 0);
+  if (men.find('k') == std::string::npos) place('k', 4, 7);
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--) {
+    int gap = 0;
+    for (int file = 0; file < 8; file++) {
+      if (squares[rank][file] == '.') {
+        gap++;
+        continue;
+      }
+      if (gap > 0) fen += static_cast<char>('0' + gap), gap = 0;
+      fen += squares[rank][file];
+    }
+    if (gap > 0) fen += static_cast<char>('0' + gap);
+    if (rank > 0) fen += '/';
+  }
+  return fen + (me == white ? " w - - 0 1" : " b - - 0 1");
+}
+
+// Each fixed pattern, written for White's queen side, in all four corners:
+// a penalty for the side it names, White minus Black.
+TEST(Eval, PatternsInEveryCorner) {
+  init_eval_tables();
+  struct Case { const char* men; int opening, endgame; };
+  const Case cases[] = {
+      {"Ba7 pb6", 100, 100},
+      {"Bb8 pc7", 100, 100},
+      {"Ba7 pb6 Bb8 pc7", 100, 100},  // one trapped-bishop penalty per wing
+      {"Ba6 pb5", 50, 50},
+      {"Ba7 pb6 Ba6 pb5", 150, 150},
+      {"Ba7 Pb6", 0, 0},  // its own pawn does not trap it
+      {"Ba7", 0, 0},
+      {"Pd2 Nd3 Bc1", 50, 0},
+      {"Pd2 pd3 Bc1", 50, 0},  // any man blocks
+      {"Pd2 Bc1", 0, 0},
+      {"Pd2 Nd3 Bb2", 0, 0},
+      {"Kb1 Ra1", 50, 0},
+      {"Kc1 Ra2", 50, 0},
+      {"Kc1 Rb1", 50, 0},
+      {"Kd1 Ra1", 0, 0},
+      {"Kb1 Ra3", 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (int me = white; me <= black; me++) {
+      for (const bool other_wing : {false, true}) {
+        const std::string fen = corner_fen(c.men, me, other_wing);
+        const int sign = me == white ? -1 : 1;
+        eval_breakdown_t b;
+        eval_breakdown(board_of(fen.c_str()).get(), 0, &b);
+        EXPECT_EQ(b.patterns[0], sign * c.opening) << fen;
+        EXPECT_EQ(b.patterns[1], sign * c.endgame) << fen;
+      }
+    }
+  }
+}
+
+// The sheltered-castle pattern, written for White's king side, in all four
+// corners: with it a complete shelter costs nothing, without it the shelter
+// is scored; the attackers (queen d5, rook h8) count either way.
+TEST(Eval, CastleShelterInEveryCorner) {
+  init_eval_tables();
+  struct Case { const char* men; int with_pattern, without_pattern; };
+  const Case cases[] = {
+      {"Pf2 Pg2 Ph3 Nf3", 60, 71},
+      {"Pf2 Pg2 Ph3 Ng4", 60, 71},
+      {"Pf2 Pg2 Ph3 Re1 Pe4", 0, 11},
+      {"Pf2 Pg3 Ph4 Bg2", 0, 42},
+      {"Pf2 Pg3 Ph2 Bg2", 60, 82},
+      {"Pf2 Pg2 Ph2 Ne3", 60, 71},
+      {"Pf4 Pg2 Ph2 Rf1", 60, 80},
+      {"Pf2 Pg2 Ph2", 71, 71},  // no piece completes these three
+      {"Pf2 Pg2 Ph3", 71, 71},
+      {"Pf2 Pg3 Ph2 Bf1", 82, 82},
+  };
+  option_scope_t options;
+  for (const bool enabled : {true, false}) {
+    options.set("Vesk King Safety", enabled ? "true" : "false");
+    for (const Case& c : cases) {
+      for (int me = white; me <= black; me++) {
+        for (const bool other_wing : {false, true}) {
+          const std::string fen = corner_fen(std::string(c.men) + " Kg1 ke8 qd5 rh8", me, other_wing);
+          const int sign = me == white ? -1 : 1;
+          eval_breakdown_t b;
+          eval_breakdown(board_of(fen.c_str()).get(), 0, &b);
+          EXPECT_EQ(b.king[0], sign * (enabled ? c.with_pattern : c.without_pattern)) << fen;
+        }
+      }
+    }
   }
 }
 
