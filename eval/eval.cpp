@@ -26,8 +26,77 @@ int king_attack_weight[256];
 
 namespace {
 
+// ---------------------------------------------------------------------------
+// Weights and thresholds, term by term, in centipawns unless said otherwise;
+// "opening" and "endgame" name the stage a weight counts in. The piece,
+// king and passer weights count before their option's weight is applied.
+
+// Move right: the side to move gains.
+constexpr int move_right_opening = 20, move_right_endgame = 10;
+
+// Fixed patterns, per side and wing, as penalties (named for the queen side).
+constexpr int trapped_bishop = 100;      // bishop a7 with enemy pawn b6, or b8 with c7: both stages
+constexpr int trapped_bishop_a6 = 50;    // bishop a6 with enemy pawn b5: both stages
+constexpr int blocked_centre_pawn = 50;  // pawn d2, d3 occupied, bishop c1: opening
+constexpr int shut_in_rook = 50;         // king b1 or c1 and rook a1, a2 or b1: opening
+
+// Piece activity. Mobility is (squares reached - offset) x factor; a square
+// counts when it is empty or holds an enemy man.
+constexpr int knight_mobility_offset = 4, knight_mobility = 4;  // the knight's steps; both stages
+constexpr int bishop_mobility_offset = 6, bishop_mobility = 5;  // along the four diagonals; both stages
+constexpr int rook_mobility_offset = 7;                         // along the four lines
+constexpr int rook_mobility_opening = 2, rook_mobility_endgame = 4;
+constexpr int rook_own_pawn_file = 10;   // penalty, both stages: an own pawn on the rook's file
+constexpr int rook_open_file = 10;       // both stages: no pawn at all on the rook's file
+constexpr int rook_king_file_near = 10;  // opening: no own pawn, within one file of an endangered king
+constexpr int rook_king_file = 20;       // opening, on top: on that king's own file
+constexpr int rook_seventh_opening = 20, rook_seventh_endgame = 40;  // see seventh_target
+constexpr int queen_closeness = 10;  // both stages: this less the file and rank gaps to the enemy king
+constexpr int queen_seventh_opening = 10, queen_seventh_endgame = 20;  // see seventh_target
+// Pieces in the enemy half: the opening gains their total weight times
+// enemy_half_bonus[their number].
+constexpr int knight_advanced_weight = 1, bishop_advanced_weight = 1;
+constexpr int rook_advanced_weight = 2, queen_advanced_weight = 4;
+
+// King safety, opening only, as penalties. The shelter of a king square on
+// file x scores shelter_file - shelter_file_factor x d(x)^2 and
+// shelter_neighbour - d(y)^2 for each neighbouring file y, where d(y) is how
+// far the side's lowest pawn on y, level with the king or ahead, stands from
+// the eighth rank (0 without one).
+constexpr int shelter_file = 72, shelter_file_factor = 2, shelter_neighbour = 36;
+constexpr int shelter_intact = 11;  // a shelter that scores 0 still counts this much
+// The storm on a file, by the enemy's most advanced pawn there, counted from its side.
+constexpr int storm_rank_4 = 10, storm_rank_5 = 20, storm_rank_6 = 30;
+// Attackers: an enemy piece counts when it reaches a square this close to
+// the king; the penalty is king_attack_factor x their total weight x
+// king_attack_scale[their number] / 256.
+constexpr int king_zone_distance = 2;
+constexpr int king_attack_factor = 20;
+constexpr int knight_attack_weight = 1, bishop_attack_weight = 1;
+constexpr int rook_attack_weight = 2, queen_attack_weight = 4;
+
+// Passed pawns, scaled by b = pawn_rank_bonus[the pawn's rank] (1/256).
+constexpr int passer_opening = 10, passer_opening_rank = 60;  // opening: 10 + 60 x b, rounded
+constexpr int passer_endgame = 20;                            // endgame, and v x b on top when v > 0
+// v = base - passer_own_king x d(own king) + passer_enemy_king x d(enemy king),
+// king distances to the square in front of the pawn.
+constexpr int passer_unstoppable = 920;  // base: the bare enemy king cannot catch it
+constexpr int passer_free = 180;         // base: the square in front is empty and safe to step on
+constexpr int passer_blocked = 120;      // base: otherwise
+constexpr int passer_own_king = 5, passer_enemy_king = 20;
+
+// The whole score.
+constexpr int lazy_piece_count = 3;      // the lazy exit needs more pieces than this (king included) a side
+constexpr int opposite_bishops_mul = 8;  // what a full scale factor becomes with opposite-coloured bishops
+
+// ---------------------------------------------------------------------------
+// Tables.
+
+// Count-indexed tables end at this count: larger counts read the last entry.
+constexpr int count_last = 15;
+
 // Knight outposts for White by 64-square index, rank 1 first (a1 .. h1 on the
-// first line); Black reads the square mirrored across the middle (XOR 56).
+// first line); Black reads the square mirrored across the middle.
 constexpr int knight_outpost_white[64] = {
     0, 0, 0, 0,  0,  0, 0, 0,  // rank 1
     0, 0, 0, 0,  0,  0, 0, 0,  // rank 2
@@ -40,22 +109,11 @@ constexpr int knight_outpost_white[64] = {
 };
 
 // Bonus per unit of weight by the number of pieces in the enemy half.
-constexpr int enemy_half_bonus[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+constexpr int enemy_half_bonus[count_last + 1] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
 // Share (1/256) of the attackers' weight that counts, by number of attackers.
-constexpr int king_attack_scale[16] = {0,   0,   128, 192, 224, 240, 248, 252,
-                                       254, 255, 256, 256, 256, 256, 256, 256};
-
-constexpr int move_right_opening = 20, move_right_endgame = 10;
-
-// Fixed patterns, per side and wing, as penalties (named for the queen side).
-constexpr int trapped_bishop = 100;       // bishop a7 with enemy pawn b6, or b8 with c7: both stages
-constexpr int trapped_bishop_a6 = 50;     // bishop a6 with enemy pawn b5: both stages
-constexpr int blocked_centre_pawn = 50;   // pawn d2, d3 occupied, bishop c1: opening
-constexpr int shut_in_rook = 50;          // king b1 or c1 and rook a1, a2 or b1: opening
-
-// Square colour: 0 or 1, the same for squares of one colour.
-inline int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
+constexpr int king_attack_scale[count_last + 1] = {0,   0,   128, 192, 224, 240, 248, 252,
+                                                   254, 255, 256, 256, 256, 256, 256, 256};
 
 // ---------------------------------------------------------------------------
 // The board seen from one corner.
@@ -138,6 +196,8 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
   const int forward = pawn_step[me];
   const int own_pawn = pawn_of_colour[me];
   const bool enemy_king_danger = (mat_info->side_flags[opp] & side_flag_king_danger) != 0;
+  // Rooks and queens on the seventh rank count when enemy pawns stand on
+  // their second rank or the enemy king is shut in on its first.
   const bool seventh_target =
       (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 || square_rank_for(enemy_king, me) == rank_8;
   int op = 0, eg = 0;
@@ -151,71 +211,72 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
 
     switch (piece_type6[piece]) {
       case type_knight: {
-        int m = -4;
+        int m = -knight_mobility_offset;
         for (const int* step = knight_steps; *step != 0; step++) m += target[squares[sq + *step]];
-        op += 4 * m;
-        eg += 4 * m;
+        op += knight_mobility * m;
+        eg += knight_mobility * m;
         // Each pawn guarding the knight from behind makes the outpost count.
-        const int outpost = knight_outpost_white[me == white ? square_to_sq64[sq] : square_to_sq64[sq] ^ 56];
+        const int outpost =
+            knight_outpost_white[me == white ? square_to_sq64[sq] : square_to_sq64[sq] ^ sq64_mirror_ranks];
         if (squares[sq - forward - 1] == own_pawn) op += outpost;
         if (squares[sq - forward + 1] == own_pawn) op += outpost;
-        if (enemy_half) advanced++, advanced_weight += 1;
+        if (enemy_half) advanced++, advanced_weight += knight_advanced_weight;
         break;
       }
       case type_bishop: {
-        int m = -6;
+        int m = -bishop_mobility_offset;
         for (const int* step = bishop_steps; *step != 0; step++) m += ray_mobility(board, me, sq, *step);
-        op += 5 * m;
-        eg += 5 * m;
-        if (enemy_half) advanced++, advanced_weight += 1;
+        op += bishop_mobility * m;
+        eg += bishop_mobility * m;
+        if (enemy_half) advanced++, advanced_weight += bishop_advanced_weight;
         break;
       }
       case type_rook: {
-        int m = -7;
+        int m = -rook_mobility_offset;
         for (const int* step = rook_steps; *step != 0; step++) m += ray_mobility(board, me, sq, *step);
-        op += 2 * m;
-        eg += 4 * m;
+        op += rook_mobility_opening * m;
+        eg += rook_mobility_endgame * m;
         const int file = square_file(sq);
         if (board->pawn_ranks[me][file] != 0) {
-          op -= 10;
-          eg -= 10;
+          op -= rook_own_pawn_file;
+          eg -= rook_own_pawn_file;
         } else {
           if (board->pawn_ranks[opp][file] == 0) {
-            op += 10;
-            eg += 10;
+            op += rook_open_file;
+            eg += rook_open_file;
           }
           if (enemy_king_danger) {
             // Both bonuses apply on the king's own file, which is also within
             // one file of it.
             const int file_gap = std::abs(file - square_file(enemy_king));
-            if (file_gap <= 1) op += 10;
-            if (file_gap == 0) op += 20;
+            if (file_gap <= 1) op += rook_king_file_near;
+            if (file_gap == 0) op += rook_king_file;
           }
         }
         if (rank == rank_7 && seventh_target) {
-          op += 20;
-          eg += 40;
+          op += rook_seventh_opening;
+          eg += rook_seventh_endgame;
         }
-        if (enemy_half) advanced++, advanced_weight += 2;
+        if (enemy_half) advanced++, advanced_weight += rook_advanced_weight;
         break;
       }
       case type_queen: {
-        const int closeness = 10 - (std::abs(square_file(sq) - square_file(enemy_king)) +
-                                    std::abs(square_rank(sq) - square_rank(enemy_king)));
+        const int closeness = queen_closeness - (std::abs(square_file(sq) - square_file(enemy_king)) +
+                                                 std::abs(square_rank(sq) - square_rank(enemy_king)));
         op += closeness;
         eg += closeness;
         if (rank == rank_7 && seventh_target) {
-          op += 10;
-          eg += 20;
+          op += queen_seventh_opening;
+          eg += queen_seventh_endgame;
         }
-        if (enemy_half) advanced++, advanced_weight += 4;
+        if (enemy_half) advanced++, advanced_weight += queen_advanced_weight;
         break;
       }
       default: break;
     }
   }
 
-  op += advanced_weight * enemy_half_bonus[std::min(advanced, 15)];
+  op += advanced_weight * enemy_half_bonus[std::min(advanced, count_last)];
   *opening += op;
   *endgame += eg;
 }
@@ -257,10 +318,10 @@ bool castle_sheltered(const board_t* board, int me, int flip) {
 // relative rank r (larger = worse).
 int shelter(const board_t* board, int me, int x, int r) {
   auto d = [&](int y) { return rank_8 - mask_first_rank[board->pawn_ranks[me][y] & rank_bits_from[r]]; };
-  int value = 72 - 2 * d(x) * d(x);
-  if (x > file_a) value += 36 - d(x - 1) * d(x - 1);
-  if (x < file_h) value += 36 - d(x + 1) * d(x + 1);
-  return value == 0 ? 11 : value;
+  int value = shelter_file - shelter_file_factor * d(x) * d(x);
+  if (x > file_a) value += shelter_neighbour - d(x - 1) * d(x - 1);
+  if (x < file_h) value += shelter_neighbour - d(x + 1) * d(x + 1);
+  return value == 0 ? shelter_intact : value;
 }
 
 // Penalty for enemy pawns advancing on file x and its neighbours.
@@ -268,9 +329,9 @@ int storm(const board_t* board, int me, int x) {
   const int opp = colour_opp(me);
   auto one = [&](int y) {
     switch (mask_last_rank[board->pawn_ranks[opp][y]]) {
-      case rank_4: return 10;
-      case rank_5: return 20;
-      case rank_6: return 30;
+      case rank_4: return storm_rank_4;
+      case rank_5: return storm_rank_5;
+      case rank_6: return storm_rank_6;
       default: return 0;
     }
   };
@@ -322,7 +383,7 @@ int king_penalty(const board_t* board, int me) {
       }
       const int step = delta_line_step[*d + delta_offset];
       for (int to = from + step; board->squares[to] != edge; to += step) {
-        if (square_distance(king, to) <= 2) {
+        if (square_distance(king, to) <= king_zone_distance) {
           reaches = true;
           break;
         }
@@ -334,7 +395,7 @@ int king_penalty(const board_t* board, int me) {
       weight += king_attack_weight[piece];
     }
   }
-  penalty += (20 * weight * king_attack_scale[std::min(attackers, 15)]) / 256;
+  penalty += weight_apply(king_attack_factor * weight, king_attack_scale[std::min(attackers, count_last)]);
   return penalty;
 }
 
@@ -356,7 +417,7 @@ void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, i
     const int front = sq + forward;
     const int prom = square_make(file, me == white ? rank_8 : rank_1);
 
-    *opening += 10 + (60 * bonus + 128) / 256;
+    *opening += passer_opening + weight_apply_rounded(passer_opening_rank, bonus);
 
     bool unstoppable = false;
     if (enemy_bare) {
@@ -377,22 +438,23 @@ void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, i
 
     int base;
     if (unstoppable) {
-      base = 920;
+      base = passer_unstoppable;
     } else if (board->squares[front] == empty && see_move(move_make(sq, front), board) >= 0) {
-      base = 180;
+      base = passer_free;
     } else {
-      base = 120;
+      base = passer_blocked;
     }
-    const int v = base - 5 * square_distance(front, own_king) + 20 * square_distance(front, enemy_king);
-    *endgame += 20;
-    if (v > 0) *endgame += (bonus * v + 128) / 256;
+    const int v = base - passer_own_king * square_distance(front, own_king) +
+                  passer_enemy_king * square_distance(front, enemy_king);
+    *endgame += passer_endgame;
+    if (v > 0) *endgame += weight_apply_rounded(v, bonus);
   }
 }
 
 // ---------------------------------------------------------------------------
 
 inline int blend(int opening, int endgame, int phase) {
-  return (endgame * phase + opening * (256 - phase)) / 256;
+  return (endgame * phase + opening * (phase_endgame - phase)) / phase_endgame;
 }
 
 // The evaluation proper; the report mode records every term on the way and
@@ -421,7 +483,7 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
   mul[white] = std::min(mul[white], static_cast<int>(mat_info.mul[white]));
   mul[black] = std::min(mul[black], static_cast<int>(mat_info.mul[black]));
   if constexpr (report) breakdown->mul[white] = mul[white], breakdown->mul[black] = mul[black];
-  if (mul[white] == 0 && mul[black] == 0) {
+  if (mul[white] == mul_no_win && mul[black] == mul_no_win) {
     if constexpr (report) breakdown->drawn = true;
     return value_draw;
   }
@@ -439,7 +501,8 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
 
   const int phase = mat_info.phase;
   if constexpr (!report) {
-    if (lazy_eval_enabled && board->piece_count[white] > 3 && board->piece_count[black] > 3) {
+    if (lazy_eval_enabled && board->piece_count[white] > lazy_piece_count &&
+        board->piece_count[black] > lazy_piece_count) {
       const int lazy = sign * blend(o, e, phase);
       if (lazy - lazy_eval_margin >= beta || lazy + lazy_eval_margin <= alpha) return lazy;
     }
@@ -463,15 +526,15 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
   // Opposite-coloured bishops draw more often than the material suggests.
   if ((mat_info.flags & mat_flag_bishops) != 0 &&
       square_colour(board->piece_list[white][1]) != square_colour(board->piece_list[black][1])) {
-    if (mul[white] == 16) mul[white] = 8;
-    if (mul[black] == 16) mul[black] = 8;
+    if (mul[white] == mul_full) mul[white] = opposite_bishops_mul;
+    if (mul[black] == mul_full) mul[black] = opposite_bishops_mul;
   }
   if constexpr (report) breakdown->mul[white] = mul[white], breakdown->mul[black] = mul[black];
 
   if (s > 0) {
-    s = s * mul[white] / 16;
+    s = s * mul[white] / mul_full;
   } else if (s < 0) {
-    s = s * mul[black] / 16;
+    s = s * mul[black] / mul_full;
   }
   s = std::clamp(s, -value_eval_inf, value_eval_inf);
   return sign * s;
@@ -504,10 +567,10 @@ void eval_init() {
   for (int piece = 0; piece < 256; piece++) king_attack_weight[piece] = 0;
   for (int colour = white; colour <= black; colour++) {
     const int flag = colour_flag(colour);
-    king_attack_weight[knight_flag | flag] = 1;
-    king_attack_weight[bishop_flag | flag] = 1;
-    king_attack_weight[rook_flag | flag] = 2;
-    king_attack_weight[queen_flag | flag] = 4;
+    king_attack_weight[knight_flag | flag] = knight_attack_weight;
+    king_attack_weight[bishop_flag | flag] = bishop_attack_weight;
+    king_attack_weight[rook_flag | flag] = rook_attack_weight;
+    king_attack_weight[queen_flag | flag] = queen_attack_weight;
   }
 }
 

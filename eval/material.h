@@ -20,6 +20,14 @@ constexpr int recog_kpkb = 16, recog_kbpk = 17, recog_kkbp = 18, recog_knkn = 19
 constexpr int recog_kpkn = 21, recog_knpk = 22, recog_kknp = 23, recog_krpkr = 24, recog_krkrp = 25;
 constexpr int recog_kbpkb = 26, recog_kbkbp = 27;
 
+// Winning-chance scale factors (mul), in sixteenths of the score.
+constexpr int mul_full = 16;    // no reduction
+constexpr int mul_drawish = 1;  // practically drawn
+constexpr int mul_no_win = 0;   // this side cannot win
+
+// The game phase runs from 0 (every piece on) to this (kings and pawns only).
+constexpr int phase_endgame = 256;
+
 // flags
 constexpr int mat_flag_recog = 1;    // a draw recogniser knows this ending
 constexpr int mat_flag_bishops = 2;  // one bishop each, no knight, rook or queen
@@ -35,8 +43,8 @@ struct material_entry_t {
   uint8_t recog;
   uint8_t flags;
   uint8_t side_flags[2];
-  uint8_t mul[2];   // winning-chance scale in sixteenths: 16 full, 0 cannot win
-  int16_t phase;    // 0 all pieces on .. 256 only kings and pawns
+  uint8_t mul[2];   // winning-chance scale: mul_full .. mul_no_win
+  int16_t phase;    // 0 all pieces on .. phase_endgame only kings and pawns
   int16_t opening;  // balance, White minus Black, weighted by "Material"
   int16_t endgame;
 };

@@ -30,12 +30,20 @@ pawn_table_t pawn_tables[thread_max];
 
 namespace {
 
-// Structure scores (opening, endgame) per pawn.
+// Structure scores per pawn in centipawns, before the "Pawn Structure"
+// weight: penalties, except the candidate's bonus. "Open" means no pawn of
+// either side stands ahead of it on its file.
 constexpr int doubled_opening = 10, doubled_endgame = 20;
 constexpr int isolated_open_opening = 20, isolated_opening = 10, isolated_endgame = 20;
 constexpr int backward_open_opening = 16, backward_opening = 8, backward_endgame = 10;
+// A candidate passer gains min + (max - min) x pawn_rank_bonus, rounded: min
+// below its fourth rank, max on its seventh.
 constexpr int candidate_opening_min = 5, candidate_opening_max = 55;
 constexpr int candidate_endgame_min = 10, candidate_endgame_max = 110;
+
+// Progression of candidate and passed-pawn bonuses, 1/256 of the full bonus
+// on the seventh rank; 0 on the other ranks.
+constexpr int rank_bonus_4 = 26, rank_bonus_5 = 77, rank_bonus_6 = 154, rank_bonus_7 = 256;
 
 // Bit of rank index r, or nothing beyond the promotion rank.
 int bit_of(int r) { return r >= rank_1 && r <= rank_8 ? 1 << (r - rank_1) : 0; }
@@ -82,10 +90,10 @@ void pawn_init() {
   pawn_parameter();
 
   for (int& bonus : pawn_rank_bonus) bonus = 0;
-  pawn_rank_bonus[rank_4] = 26;
-  pawn_rank_bonus[rank_5] = 77;
-  pawn_rank_bonus[rank_6] = 154;
-  pawn_rank_bonus[rank_7] = 256;
+  pawn_rank_bonus[rank_4] = rank_bonus_4;
+  pawn_rank_bonus[rank_5] = rank_bonus_5;
+  pawn_rank_bonus[rank_6] = rank_bonus_6;
+  pawn_rank_bonus[rank_7] = rank_bonus_7;
 
   cache_reset_all(pawn_tables);
 }
@@ -172,10 +180,10 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
       }
       if (candidate) {
         const int bonus = pawn_rank_bonus[r];
-        opening[me] +=
-            candidate_opening_min + ((candidate_opening_max - candidate_opening_min) * bonus + 128) / 256;
-        endgame[me] +=
-            candidate_endgame_min + ((candidate_endgame_max - candidate_endgame_min) * bonus + 128) / 256;
+        opening[me] += candidate_opening_min +
+                       weight_apply_rounded(candidate_opening_max - candidate_opening_min, bonus);
+        endgame[me] += candidate_endgame_min +
+                       weight_apply_rounded(candidate_endgame_max - candidate_endgame_min, bonus);
       }
     }
   }

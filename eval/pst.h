@@ -9,6 +9,10 @@
 
 constexpr int stage_opening = 0, stage_endgame = 1;
 
+// A 64-square index XOR this is the square mirrored across the middle of the
+// board (ranks reversed, files kept): where Black reads White's tables.
+constexpr int sq64_mirror_ranks = 56;
+
 extern int16_t pst_table[12][64][2];
 
 // Weights in 1/256 units, set by pst_parameter.

@@ -14,7 +14,6 @@ constexpr int c7 = square_make(file_c, rank_7), d7 = square_make(file_d, rank_7)
 constexpr int e7 = square_make(file_e, rank_7), g7 = square_make(file_g, rank_7);
 constexpr int h7 = square_make(file_h, rank_7);
 
-inline int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
 inline int file_of(int sq) { return square_file(sq); }
 inline int rank_of(int sq) { return square_rank(sq); }
 inline int distance(int a, int b) { return square_distance(a, b); }
@@ -195,7 +194,7 @@ void eval_draw(const board_t* board, const material_entry_t* mat_info, const paw
         for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
           if (square_colour(*p) == square_colour(prom)) right_bishop = true;
         }
-        if (distance(enemy_king, prom) <= 1 && !right_bishop) mul[me] = 0;
+        if (distance(enemy_king, prom) <= 1 && !right_bishop) mul[me] = mul_no_win;
       }
     }
 
@@ -210,7 +209,7 @@ void eval_draw(const board_t* board, const material_entry_t* mat_info, const paw
             attacks_king_colour = true;
           }
         }
-        if (!attacks_king_colour) mul[me] = 1;
+        if (!attacks_king_colour) mul[me] = mul_drawish;
       }
     }
 
@@ -220,7 +219,7 @@ void eval_draw(const board_t* board, const material_entry_t* mat_info, const paw
       if (file_of(enemy_king) == file_of(pawn) &&
           square_rank_for(enemy_king, me) > square_rank_for(pawn, me) &&
           square_rank_for(pawn, me) <= rank_6) {
-        mul[me] = 1;
+        mul[me] = mul_drawish;
       }
     }
   }
@@ -249,7 +248,7 @@ void eval_draw(const board_t* board, const material_entry_t* mat_info, const paw
   int list[33];
   draw_init_list(list, board, pawn_side);
   const bool drawn = rule_stm != nullptr ? rule_stm(list, pawn_side_to_move(board, pawn_side)) : rule(list);
-  if (drawn) mul[white] = mul[black] = 1;
+  if (drawn) mul[white] = mul[black] = mul_drawish;
 }
 
 bool recog_draw(const board_t* board, int thread) {

@@ -12,10 +12,12 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 
-// Square mirrors of the 16x16 board: a square XOR a mirror is its image.
-// They serve the normalised lists here and the evaluation's corner rules.
+// Square geometry of the 16x16 board shared by the rules here and the
+// evaluation. A square XOR a mirror is its image; the colour of a square is
+// 0 or 1, the same for squares of one colour.
 constexpr int mirror_files = 0x0F;  // a <-> h, b <-> g, c <-> f, d <-> e
 constexpr int mirror_ranks = 0xF0;  // rank 1 <-> rank 8, 2 <-> 7, 3 <-> 6, 4 <-> 5
+constexpr int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
 
 // The men of a small ending, normalised for `side` (the pawn side): side's
 // pieces (king first), side's pawns, the other side's pieces (king first),

@@ -4,8 +4,15 @@
 
 int piece_value[256];
 
+namespace {
+
+// The value of a code that is no piece at all: no exchange can ever read it.
+constexpr int value_not_a_piece = -1;
+
+}  // namespace
+
 void value_init() {
-  for (int piece = 0; piece < 256; piece++) piece_value[piece] = -1;
+  for (int piece = 0; piece < 256; piece++) piece_value[piece] = value_not_a_piece;
   piece_value[empty] = 0;
   piece_value[edge] = 0;
   piece_value[white_pawn] = piece_value[black_pawn] = value_pawn;

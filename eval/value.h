@@ -20,6 +20,8 @@ constexpr int value_eval_inf = value_mate - 256;  // 29744: largest static score
 // and its colour mirror stay exact opposites.
 constexpr int weight_from_percent(int percent) { return (percent * 256 + 50) / 100; }
 constexpr int weight_apply(int term, int weight) { return term * weight / 256; }
+// The same rounded to the nearest unit, for terms that are never negative.
+constexpr int weight_apply_rounded(int term, int weight) { return (term * weight + 128) / 256; }
 
 extern int piece_value[256];
 

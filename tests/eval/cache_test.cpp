@@ -70,7 +70,7 @@ TEST_F(CacheTest, StoresUnderTheLowHalfWithTheHighHalfAsLock) {
 
 TEST_F(CacheTest, ReplacesOnACollisionAndForgetsOnClear) {
   const uint64_t first = key_of(1, 2), second = key_of(2, 8 + 2);  // the same slot
-  const uint64_t neighbour = key_of(1, 3);                          // the same lock, another slot
+  const uint64_t neighbour = key_of(1, 3);                         // the same lock, another slot
   EXPECT_EQ(probe(tables[0], first), 1u);
   EXPECT_EQ(probe(tables[0], neighbour), 2u);
   EXPECT_EQ(probe(tables[0], second), 3u);     // replaces the first
