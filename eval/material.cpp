@@ -1,6 +1,8 @@
 #include "eval/material.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "board/piece.h"
 #include "eval/value.h"
@@ -17,21 +19,46 @@ bool special_stoichiometry;
 
 namespace {
 
-// The evaluation's own piece values (not piece_value, which serves exchanges).
+// ---------------------------------------------------------------------------
+// Weights and thresholds, term by term.
+
+// Balance: the evaluation's own piece values in centipawns (not piece_value,
+// which serves exchanges), and the bonuses on top.
 constexpr int pawn_opening = 70, pawn_endgame = 90;
 constexpr int minor_opening = 325, minor_endgame = 315;
 constexpr int rook_opening = 500, rook_endgame = 500;
 constexpr int queen_opening = 975, queen_endgame = 975;
-constexpr int bishop_pair_opening = 50, bishop_pair_endgame = 70;
-constexpr int stoichiometry_bonus = 30;
+constexpr int bishop_pair_opening = 50, bishop_pair_endgame = 70;  // two bishops or more
+constexpr int stoichiometry_bonus = 30;  // each stoichiometry rule, both stages unless said
+constexpr int stoichiometry_pawns = 9;   // knights gain from this many pawns on the board, bishops below it
+
+// Weight of the pieces in minor-piece units, for the winning chances and the
+// phase; a full set (four minors, four rooks, two queens) weighs phase_full.
+constexpr int minor_units = 1, rook_units = 2, queen_units = 4;
+constexpr int phase_full = 24;
+
+// Winning chances (mul, sixteenths) of a side from the counts alone.
+constexpr int winning_edge = 2;             // minor units ahead that win without a pawn, or with one
+constexpr int heavy_mating = 2;             // heavy() above this wins even without that edge
+constexpr int mul_small_edge = 2;           // no pawn and less than the winning edge
+constexpr int mul_bishops_knight = 8;       // no pawn, two bishops against a lone knight
+constexpr int mul_pawn_lone_minor = 4;      // one pawn with a single minor or two knights
+constexpr int mul_pawn_small_edge = 8;      // one pawn and less than the winning edge
+constexpr int heavy_defender_discount = 2;  // a defender with no minor counts this many units less
+constexpr int defender_discount = 1;        // a defender with minors, this many
+
+// The two bishops of opposite colours draw more often when the pawn counts
+// differ by at most this.
+constexpr int opposite_bishops_pawn_gap = 2;
 
 // Piece counts of one side.
 struct side_count_t {
   int p, n, b, r, q;
-  int t() const { return p + n + b + r + q; }      // every man but the king
-  int m() const { return n + b; }                  // minors
-  int x() const { return r + q; }                  // majors
-  int w() const { return n + b + 2 * r + 4 * q; }  // weight in minor-piece units
+  int t() const { return p + n + b + r + q; }  // every man but the king
+  int m() const { return n + b; }              // minors
+  int x() const { return r + q; }              // majors
+  int w() const { return minor_units * (n + b) + rook_units * r + queen_units * q; }  // weight
+  int heavy() const { return r + 2 * q; }  // rooks and queens, a queen counting two
 };
 
 side_count_t side_count(const board_t* board, int colour) {
@@ -98,24 +125,27 @@ int signature(const side_count_t& w, const side_count_t& b) {
 int side_mul(const side_count_t& s, const side_count_t& o) {
   const int sw = s.w(), ow = o.w();
   // Without a pawn a small material edge does not win; heavy pieces still do.
-  auto general = [&]() { return sw - ow < 2 ? (s.r + 2 * s.q > 2 ? 16 : 2) : 16; };
+  auto general = [&]() {
+    return sw - ow < winning_edge ? (s.heavy() > heavy_mating ? mul_full : mul_small_edge) : mul_full;
+  };
 
   if (s.p == 0) {
-    if (sw == 1) return 0;  // a lone minor cannot mate
+    if (sw == 1) return mul_no_win;  // a lone minor cannot mate
     if (sw == 2) {
-      if (s.n == 2) return ow == 0 && o.p > 0 ? 1 : 0;  // two knights mate only by luck
-      if (s.b == 2 && ow == 1 && o.n == 1) return 8;
+      if (s.n == 2) return ow == 0 && o.p > 0 ? mul_drawish : mul_no_win;  // two knights mate only by luck
+      if (s.b == 2 && ow == 1 && o.n == 1) return mul_bishops_knight;
     }
     return general();
   }
   if (s.p == 1) {
-    if (o.m() == 0 && o.r == 0) return 16;
-    const int d = o.m() == 0 ? 2 : 1;  // a defender with only heavy pieces counts less
-    if (sw == 1 || (sw == 2 && s.n == 2)) return 4;
-    if (sw - (ow - d) < 2) return s.r + 2 * s.q > 2 ? 16 : 8;
-    return 16;
+    if (o.m() == 0 && o.r == 0) return mul_full;
+    // A defender with only heavy pieces counts less.
+    const int d = o.m() == 0 ? heavy_defender_discount : defender_discount;
+    if (sw == 1 || (sw == 2 && s.n == 2)) return mul_pawn_lone_minor;
+    if (sw - (ow - d) < winning_edge) return s.heavy() > heavy_mating ? mul_full : mul_pawn_small_edge;
+    return mul_full;
   }
-  return 16;
+  return mul_full;
 }
 
 int side_flags(const side_count_t& s, const side_count_t& o) {
@@ -136,17 +166,34 @@ int stoichiometry(const side_count_t& w, const side_count_t& b, bool heavy) {
   if (!heavy || w.m() != b.m()) return 0;
   const int s = w.p + b.p;
   int bonus = 0;
-  if (w.n > b.n && s > 8) bonus += stoichiometry_bonus;
-  if (b.n > w.n && s > 8) bonus -= stoichiometry_bonus;
-  if (w.b > b.b && s < 9) bonus += stoichiometry_bonus;
-  if (b.b > w.b && s < 9) bonus -= stoichiometry_bonus;
+  if (w.n > b.n && s >= stoichiometry_pawns) bonus += stoichiometry_bonus;
+  if (b.n > w.n && s >= stoichiometry_pawns) bonus -= stoichiometry_bonus;
+  if (w.b > b.b && s < stoichiometry_pawns) bonus += stoichiometry_bonus;
+  if (b.b > w.b && s < stoichiometry_pawns) bonus -= stoichiometry_bonus;
   return bonus;
+}
+
+// The special stoichiometry rules for side s against o, as bonuses for s.
+void special_stoichiometry_for(const side_count_t& s, const side_count_t& o, int* opening, int* endgame) {
+  // Bishop and knight against two knights, the majors equal and not none.
+  if (s.q == o.q && s.r == o.r && s.b == 1 && s.n == 1 && o.n == 2 && o.b == 0 && s.x() > 0) {
+    *opening += stoichiometry_bonus;
+    *endgame += stoichiometry_bonus;
+  }
+  // Two rooks with bishop and knight against queen and two knights.
+  if (s.q + o.b + o.r == 0 && s.r == 2 && o.q == 1 && s.b == 1 && s.n == 1 && o.n == 2) {
+    *endgame += stoichiometry_bonus;
+  }
+  // Queen with bishop and knight against two rooks and two knights.
+  if (s.r + o.b + o.q == 0 && s.q == 1 && o.r == 2 && s.b == 1 && s.n == 1 && o.n == 2) {
+    *endgame += stoichiometry_bonus;
+  }
 }
 
 // The stored balance is 16 bits wide; with "Material" above 100 % a board
 // full of promoted queens exceeds it, and it must saturate rather than wrap
 // into a score for the other side.
-int16_t saturate_16(int value) { return static_cast<int16_t>(std::clamp(value, -32767, 32767)); }
+int16_t saturate_16(int value) { return static_cast<int16_t>(std::clamp(value, -INT16_MAX, INT16_MAX)); }
 
 }  // namespace
 
@@ -181,7 +228,8 @@ void material_comp_info(material_entry_t* info, const board_t* board) {
   } else if (recog == recog_kpk || recog == recog_kkp || recog == recog_kbpk || recog == recog_kkbp) {
     flags |= mat_flag_recog;
   }
-  if (w.n + w.r + w.q + b.n + b.r + b.q == 0 && w.b == 1 && b.b == 1 && w.p - b.p > -3 && w.p - b.p < 3) {
+  if (w.n + w.r + w.q + b.n + b.r + b.q == 0 && w.b == 1 && b.b == 1 &&
+      std::abs(w.p - b.p) <= opposite_bishops_pawn_gap) {
     flags |= mat_flag_bishops;
   }
   info->flags = static_cast<uint8_t>(flags);
@@ -190,12 +238,13 @@ void material_comp_info(material_entry_t* info, const board_t* board) {
   int mul_black = side_mul(b, w);
   info->side_flags[white] = static_cast<uint8_t>(side_flags(w, b));
   info->side_flags[black] = static_cast<uint8_t>(side_flags(b, w));
-  if (recog == recog_krkr || recog == recog_kqkq) mul_white = mul_black = 0;
+  if (recog == recog_krkr || recog == recog_kqkq) mul_white = mul_black = mul_no_win;
   info->mul[white] = static_cast<uint8_t>(mul_white);
   info->mul[black] = static_cast<uint8_t>(mul_black);
 
-  const int p = std::max(0, 24 - (w.m() + b.m()) - 2 * (w.r + b.r) - 4 * (w.q + b.q));
-  info->phase = static_cast<int16_t>((p * 256 + 12) / 24);
+  // Rounded to the nearest step of 0..phase_endgame.
+  const int p = std::max(0, phase_full - (w.w() + b.w()));
+  info->phase = static_cast<int16_t>((p * phase_endgame + phase_full / 2) / phase_full);
 
   const int wo = minor_opening * w.m() + rook_opening * w.r + queen_opening * w.q;
   const int bo = minor_opening * b.m() + rook_opening * b.r + queen_opening * b.q;
@@ -246,30 +295,11 @@ void material_comp_info(material_entry_t* info, const board_t* board) {
   }
 
   if (special_stoichiometry) {
-    if (w.q == b.q && w.r == b.r) {
-      if (w.b == 1 && w.n == 1 && b.n == 2 && b.b == 0 && w.x() > 0) {
-        opening += stoichiometry_bonus;
-        endgame += stoichiometry_bonus;
-      }
-      if (b.b == 1 && b.n == 1 && w.n == 2 && w.b == 0 && b.x() > 0) {
-        opening -= stoichiometry_bonus;
-        endgame -= stoichiometry_bonus;
-      }
-    }
-    // Two rooks with bishop and knight against queen and two knights.
-    if (w.q + b.b + b.r == 0 && w.r == 2 && b.q == 1 && w.b == 1 && w.n == 1 && b.n == 2) {
-      endgame += stoichiometry_bonus;
-    }
-    if (w.r + w.b + b.q == 0 && b.r == 2 && w.q == 1 && b.b == 1 && b.n == 1 && w.n == 2) {
-      endgame -= stoichiometry_bonus;
-    }
-    // Queen with bishop and knight against two rooks and two knights.
-    if (w.r + b.b + b.q == 0 && w.q == 1 && b.r == 2 && w.b == 1 && w.n == 1 && b.n == 2) {
-      endgame += stoichiometry_bonus;
-    }
-    if (w.q + w.b + b.r == 0 && b.q == 1 && w.r == 2 && b.b == 1 && b.n == 1 && w.n == 2) {
-      endgame -= stoichiometry_bonus;
-    }
+    int op[2] = {0, 0}, eg[2] = {0, 0};
+    special_stoichiometry_for(w, b, &op[white], &eg[white]);
+    special_stoichiometry_for(b, w, &op[black], &eg[black]);
+    opening += op[white] - op[black];
+    endgame += eg[white] - eg[black];
   }
 
   info->opening = saturate_16(weight_apply(opening, material_weight));

@@ -103,6 +103,37 @@ TEST(Material, StoichiometryOptions) {
   EXPECT_EQ(info.endgame, -30);
 }
 
+// Each special stoichiometry rule, for White and (in the mirror) for Black:
+// what the rule adds over the balance without it.
+TEST(Material, SpecialStoichiometryRules) {
+  init_eval_tables();
+  struct Case { const char* name; const char* fen; int opening, endgame; };
+  const Case cases[] = {
+      {"bishop, knight against two knights", "3qk3/pppppppp/2n2n2/8/8/2B2N2/PPPPPPPP/3QK3 w - - 0 1", 30, 30},
+      {"no major piece", "4k3/pppppppp/2n2n2/8/8/2B2N2/PPPPPPPP/4K3 w - - 0 1", 0, 0},
+      {"two rooks, bishop, knight against queen, knights", "3qk3/8/2n2n2/8/8/2B2N2/8/R3K2R w - - 0 1", 0, 30},
+      {"the same against a bishop too", "3qk3/3b4/2n2n2/8/8/2B2N2/8/R3K2R w - - 0 1", 0, 0},
+      {"queen, bishop, knight against rooks, knights", "r3k2r/8/2n2n2/8/8/2B2N2/8/3QK3 w - - 0 1", 0, 30},
+      {"the same with a rook more", "r3k2r/8/2n2n2/8/8/2B2N2/8/R2QK3 w - - 0 1", 0, 0},
+  };
+  option_scope_t options;
+  for (const Case& c : cases) {
+    auto board = board_of(c.fen);
+    auto mirror = board_of(mirror_fen(board.get()).c_str());
+    material_entry_t with[2], without[2];
+    options.set("Special Stoichiometry", "true");
+    material_comp_info(&with[white], board.get());
+    material_comp_info(&with[black], mirror.get());
+    options.set("Special Stoichiometry", "false");
+    material_comp_info(&without[white], board.get());
+    material_comp_info(&without[black], mirror.get());
+    EXPECT_EQ(with[white].opening - without[white].opening, c.opening) << c.name;
+    EXPECT_EQ(with[white].endgame - without[white].endgame, c.endgame) << c.name;
+    EXPECT_EQ(with[black].opening - without[black].opening, -c.opening) << c.name;
+    EXPECT_EQ(with[black].endgame - without[black].endgame, -c.endgame) << c.name;
+  }
+}
+
 TEST(Material, WeightScalesAndSaturates) {
   init_eval_tables();
   option_scope_t options;
