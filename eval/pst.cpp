@@ -1,5 +1,7 @@
 #include "eval/pst.h"
 
+#include <initializer_list>
+
 #include "board/piece.h"
 #include "eval/value.h"
 #include "frontend/option.h"
@@ -24,10 +26,62 @@ constexpr int king_line_shape[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 constexpr int king_file_shape[8] = {3, 4, 2, 0, 0, 2, 4, 3};
 constexpr int king_rank_shape[8] = {1, 0, -2, -3, -4, -5, -6, -7};
 
-// 64-square indexes (a1 = 0 .. h8 = 63).
+// 64-square indexes (a1 = 0 .. h8 = 63), files and ranks counted from 0.
 constexpr int sq(int file, int rank) { return rank * 8 + file; }
 constexpr int file_of(int sq64) { return sq64 % 8; }
 constexpr int rank_of(int sq64) { return sq64 / 8; }
+
+// White's tables, term by term, in centipawns before the weights.
+
+// Shape terms: on every square, the stage gains factor x shape[file] (or
+// [rank]).
+constexpr int along_file = 0, along_rank = 1;
+struct shape_term_t {
+  int kind, stage;
+  const int* shape;
+  int along, factor;
+};
+constexpr shape_term_t shape_terms[] = {
+    {kind_white_pawn, stage_opening, pawn_file_shape, along_file, 5},
+    {kind_white_knight, stage_opening, knight_line_shape, along_file, 5},
+    {kind_white_knight, stage_opening, knight_line_shape, along_rank, 5},
+    {kind_white_knight, stage_opening, knight_rank_shape, along_rank, 5},
+    {kind_white_knight, stage_endgame, knight_line_shape, along_file, 5},
+    {kind_white_knight, stage_endgame, knight_line_shape, along_rank, 5},
+    {kind_white_bishop, stage_opening, bishop_line_shape, along_file, 2},
+    {kind_white_bishop, stage_opening, bishop_line_shape, along_rank, 2},
+    {kind_white_bishop, stage_endgame, bishop_line_shape, along_file, 3},
+    {kind_white_bishop, stage_endgame, bishop_line_shape, along_rank, 3},
+    {kind_white_rook, stage_opening, rook_file_shape, along_file, 3},
+    {kind_white_queen, stage_endgame, queen_line_shape, along_file, 4},
+    {kind_white_queen, stage_endgame, queen_line_shape, along_rank, 4},
+    {kind_white_king, stage_opening, king_file_shape, along_file, 10},
+    {kind_white_king, stage_opening, king_rank_shape, along_rank, 10},
+    {kind_white_king, stage_endgame, king_line_shape, along_file, 12},
+    {kind_white_king, stage_endgame, king_line_shape, along_rank, 12},
+};
+
+// Square terms, opening only.
+struct square_term_t {
+  int kind, sq64, value;
+};
+constexpr square_term_t square_terms[] = {
+    // Central pawns are worth more in the opening.
+    {kind_white_pawn, sq(3, 2), 10},  // d3
+    {kind_white_pawn, sq(4, 2), 10},  // e3
+    {kind_white_pawn, sq(3, 3), 20},  // d4
+    {kind_white_pawn, sq(4, 3), 20},  // e4
+    {kind_white_pawn, sq(3, 4), 10},  // d5
+    {kind_white_pawn, sq(4, 4), 10},  // e5
+    // A knight in the enemy corner is trapped more often than not.
+    {kind_white_knight, sq(0, 7), -100},  // a8
+    {kind_white_knight, sq(7, 7), -100},  // h8
+};
+
+// Line terms, opening only, on each square of a line.
+constexpr int bishop_back_rank = -10;    // the first rank: undeveloped
+constexpr int bishop_long_diagonal = 4;  // a1-h8 and h1-a8: active
+constexpr int queen_back_rank = -5;      // the first rank
 
 void add(int kind, int stage, int sq64, int value) {
   pst_table[kind][sq64][stage] = static_cast<int16_t>(pst_table[kind][sq64][stage] + value);
@@ -39,81 +93,34 @@ void scale(int kind, int stage, int weight) {
   }
 }
 
-void init_pawn() {
-  const int kind = kind_white_pawn;
-  for (int s = 0; s < 64; s++) add(kind, stage_opening, s, 5 * pawn_file_shape[file_of(s)]);
-  // Central pawns are worth more in the opening.
-  add(kind, stage_opening, sq(3, 2), 10);
-  add(kind, stage_opening, sq(4, 2), 10);
-  add(kind, stage_opening, sq(3, 3), 20);
-  add(kind, stage_opening, sq(4, 3), 20);
-  add(kind, stage_opening, sq(3, 4), 10);
-  add(kind, stage_opening, sq(4, 4), 10);
-  scale(kind, stage_opening, pst_pawn_weight);
-  scale(kind, stage_endgame, pst_pawn_weight);
-}
-
-void init_knight() {
-  const int kind = kind_white_knight;
-  for (int s = 0; s < 64; s++) {
-    add(kind, stage_opening, s, 5 * knight_line_shape[file_of(s)]);
-    add(kind, stage_endgame, s, 5 * knight_line_shape[file_of(s)]);
-    add(kind, stage_endgame, s, 5 * knight_line_shape[rank_of(s)]);
-    add(kind, stage_opening, s, 5 * knight_line_shape[rank_of(s)]);
-    add(kind, stage_opening, s, 5 * knight_rank_shape[rank_of(s)]);
+// White's tables at full weight.
+void add_terms() {
+  for (const shape_term_t& t : shape_terms) {
+    for (int s = 0; s < 64; s++) {
+      add(t.kind, t.stage, s, t.factor * t.shape[t.along == along_file ? file_of(s) : rank_of(s)]);
+    }
   }
-  // A knight in the enemy corner is trapped more often than not.
-  add(kind, stage_opening, sq(0, 7), -100);
-  add(kind, stage_opening, sq(7, 7), -100);
-  scale(kind, stage_opening, pst_piece_weight);
-  scale(kind, stage_endgame, pst_piece_weight);
-}
-
-void init_bishop() {
-  const int kind = kind_white_bishop;
-  for (int s = 0; s < 64; s++) {
-    add(kind, stage_opening, s, 2 * bishop_line_shape[file_of(s)]);
-    add(kind, stage_endgame, s, 3 * bishop_line_shape[file_of(s)]);
-    add(kind, stage_endgame, s, 3 * bishop_line_shape[rank_of(s)]);
-    add(kind, stage_opening, s, 2 * bishop_line_shape[rank_of(s)]);
-  }
-  // Undeveloped on the back rank; active on the long diagonals.
-  for (int file = 0; file < 8; file++) add(kind, stage_opening, sq(file, 0), -10);
+  for (const square_term_t& t : square_terms) add(t.kind, stage_opening, t.sq64, t.value);
   for (int i = 0; i < 8; i++) {
-    add(kind, stage_opening, sq(i, i), 4);
-    add(kind, stage_opening, sq(7 - i, i), 4);
+    add(kind_white_bishop, stage_opening, sq(i, 0), bishop_back_rank);
+    add(kind_white_bishop, stage_opening, sq(i, i), bishop_long_diagonal);
+    add(kind_white_bishop, stage_opening, sq(7 - i, i), bishop_long_diagonal);
+    add(kind_white_queen, stage_opening, sq(i, 0), queen_back_rank);
   }
-  scale(kind, stage_opening, pst_piece_weight);
-  scale(kind, stage_endgame, pst_piece_weight);
 }
 
-void init_rook() {
-  const int kind = kind_white_rook;
-  for (int s = 0; s < 64; s++) add(kind, stage_opening, s, 3 * rook_file_shape[file_of(s)]);
-  scale(kind, stage_opening, pst_piece_weight);
-  scale(kind, stage_endgame, pst_piece_weight);
-}
-
-void init_queen() {
-  const int kind = kind_white_queen;
-  for (int s = 0; s < 64; s++) {
-    add(kind, stage_endgame, s, 4 * queen_line_shape[file_of(s)] + 4 * queen_line_shape[rank_of(s)]);
+// Each of White's tables scaled by its option: "Pawn Structure" for the
+// pawn, "Piece Square Activity" for the pieces, and for the king "King
+// Safety" in the opening (its shelter) and activity in the endgame.
+void scale_terms() {
+  for (int stage = stage_opening; stage <= stage_endgame; stage++) {
+    scale(kind_white_pawn, stage, pst_pawn_weight);
+    for (int kind : {kind_white_knight, kind_white_bishop, kind_white_rook, kind_white_queen}) {
+      scale(kind, stage, pst_piece_weight);
+    }
   }
-  for (int file = 0; file < 8; file++) add(kind, stage_opening, sq(file, 0), -5);
-  scale(kind, stage_opening, pst_piece_weight);
-  scale(kind, stage_endgame, pst_piece_weight);
-}
-
-void init_king() {
-  const int kind = kind_white_king;
-  for (int s = 0; s < 64; s++) {
-    add(kind, stage_endgame, s, 12 * king_line_shape[file_of(s)] + 12 * king_line_shape[rank_of(s)]);
-    add(kind, stage_opening, s, 10 * king_file_shape[file_of(s)]);
-    add(kind, stage_opening, s, 10 * king_rank_shape[rank_of(s)]);
-  }
-  // The opening half is the king's shelter, the endgame half its activity.
-  scale(kind, stage_opening, pst_king_weight);
-  scale(kind, stage_endgame, pst_piece_weight);
+  scale(kind_white_king, stage_opening, pst_king_weight);
+  scale(kind_white_king, stage_endgame, pst_piece_weight);
 }
 
 }  // namespace
@@ -131,19 +138,16 @@ void pst_init() {
     for (int s = 0; s < 64; s++) pst_table[kind][s][stage_opening] = pst_table[kind][s][stage_endgame] = 0;
   }
 
-  init_pawn();
-  init_knight();
-  init_bishop();
-  init_rook();
-  init_queen();
-  init_king();
+  add_terms();
+  scale_terms();
 
   // Black's tables are White's seen from the other side: ranks reversed
-  // (square XOR 56) and negated, so every running sum is White minus Black.
+  // and negated, so every running sum is White minus Black.
   for (int white_kind = kind_white_pawn; white_kind < kind_count_12; white_kind += 2) {
     for (int s = 0; s < 64; s++) {
       for (int stage = 0; stage < 2; stage++) {
-        pst_table[white_kind + 1][s][stage] = static_cast<int16_t>(-pst_table[white_kind][s ^ 56][stage]);
+        pst_table[white_kind + 1][s][stage] =
+            static_cast<int16_t>(-pst_table[white_kind][s ^ sq64_mirror_ranks][stage]);
       }
     }
   }
