@@ -6,6 +6,7 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "board/list.h"
 #include "board/move_gen.h"
@@ -130,7 +131,7 @@ std::string corner_fen(const std::string& men, int me, bool other_wing) {
     if (me == black) rank = 7 - rank, piece = std::islower(piece) ? std::toupper(piece) : std::tolower(piece);
     squares[rank][file] = piece;
   };
-  for (size_t i = 0; i + 2 < men.size() + 1; i += 4) place(men[i], men[i + 1] - 'a', men[i + 2] - '1');
+  for (size_t i = 0; i + 2 < men.size(); i += 4) place(men[i], men[i + 1] - 'a', men[i + 2] - '1');
   if (men.find('K') == std::string::npos) place('K', 4, 0);
   if (men.find('k') == std::string::npos) place('k', 4, 7);
   std::string fen;
@@ -148,6 +149,22 @@ std::string corner_fen(const std::string& men, int me, bool other_wing) {
     if (rank > 0) fen += '/';
   }
   return fen + (me == white ? " w - - 0 1" : " b - - 0 1");
+}
+
+// The four corners of men named for White on one wing, each with the sign
+// of a score for the side they name, White minus Black.
+struct corner_t {
+  std::string fen;
+  int sign;
+};
+std::vector<corner_t> corners_of(const std::string& men) {
+  std::vector<corner_t> corners;
+  for (int me = white; me <= black; me++) {
+    for (const bool other_wing : {false, true}) {
+      corners.push_back({corner_fen(men, me, other_wing), me == white ? 1 : -1});
+    }
+  }
+  return corners;
 }
 
 // Each fixed pattern, written for White's queen side, in all four corners:
@@ -174,15 +191,11 @@ TEST(Eval, PatternsInEveryCorner) {
       {"Kb1 Ra3", 0, 0},
   };
   for (const Case& c : cases) {
-    for (int me = white; me <= black; me++) {
-      for (const bool other_wing : {false, true}) {
-        const std::string fen = corner_fen(c.men, me, other_wing);
-        const int sign = me == white ? -1 : 1;
-        eval_breakdown_t b;
-        eval_breakdown(board_of(fen.c_str()).get(), 0, &b);
-        EXPECT_EQ(b.patterns[0], sign * c.opening) << fen;
-        EXPECT_EQ(b.patterns[1], sign * c.endgame) << fen;
-      }
+    for (const corner_t& corner : corners_of(c.men)) {
+      eval_breakdown_t b;
+      eval_breakdown(board_of(corner.fen.c_str()).get(), 0, &b);
+      EXPECT_EQ(b.patterns[0], -corner.sign * c.opening) << corner.fen;
+      EXPECT_EQ(b.patterns[1], -corner.sign * c.endgame) << corner.fen;
     }
   }
 }
@@ -209,14 +222,10 @@ TEST(Eval, CastleShelterInEveryCorner) {
   for (const bool enabled : {true, false}) {
     options.set("Vesk King Safety", enabled ? "true" : "false");
     for (const Case& c : cases) {
-      for (int me = white; me <= black; me++) {
-        for (const bool other_wing : {false, true}) {
-          const std::string fen = corner_fen(std::string(c.men) + " Kg1 ke8 qd5 rh8", me, other_wing);
-          const int sign = me == white ? -1 : 1;
-          eval_breakdown_t b;
-          eval_breakdown(board_of(fen.c_str()).get(), 0, &b);
-          EXPECT_EQ(b.king[0], sign * (enabled ? c.with_pattern : c.without_pattern)) << fen;
-        }
+      for (const corner_t& corner : corners_of(std::string(c.men) + " Kg1 ke8 qd5 rh8")) {
+        eval_breakdown_t b;
+        eval_breakdown(board_of(corner.fen.c_str()).get(), 0, &b);
+        EXPECT_EQ(b.king[0], -corner.sign * (enabled ? c.with_pattern : c.without_pattern)) << corner.fen;
       }
     }
   }
