@@ -9,7 +9,7 @@
 
 // The stage sequences, each ended by stage_end and known by its start index.
 // Only ever read, so every thread may walk it without further care.
-const int stage_sequence[256] = {
+const sort_stage stage_sequence[256] = {
     // 0: evasions
     stage_evasions, stage_end,
     // 2: position not in check
@@ -68,7 +68,7 @@ void history_halve(uint16_t* table) {
 
 // Builds the next batch of the position sequence; false at its end.
 bool next_batch(sort_state* sort, int thread) {
-  int stage = stage_sequence[sort->stage_index];
+  sort_stage stage = stage_sequence[sort->stage_index];
   if (stage == stage_end) return false;  // stay on the end mark
   sort->stage_index++;
   list_t* list = &sort->list;
@@ -105,22 +105,30 @@ bool next_batch(sort_state* sort, int thread) {
       list_copy(list, &sort->bad_list);
       sort->filter = filter_bad_captures;
       return true;
-    default:
+    // Not stages of the full-width sequences: evasions are made whole by
+    // sort_init, the others belong to the quiescence search.
+    case stage_none:
+    case stage_evasions:
+    case stage_qs_evasions:
+    case stage_qs_captures:
+    case stage_qs_checks:
+    case stage_end:
       return false;
   }
+  return false;
 }
 
 bool next_batch_qs(sort_state* sort) {
-  int stage = stage_sequence[sort->stage_index];
+  sort_stage stage = stage_sequence[sort->stage_index];
   if (stage == stage_end) return false;
   sort->stage_index++;
   list_t* list = &sort->list;
   list_clear(list);
   sort->pos = 0;
-  sort->filter = stage;
 
   switch (stage) {
     case stage_qs_evasions:
+      sort->filter = filter_qs_evasions;
       gen_evasions(list, sort->board, sort->attack);
       for (int i = 0; i < list->size; i++) {
         move_t move = list->moves[i];
@@ -130,11 +138,13 @@ bool next_batch_qs(sort_state* sort) {
       list_sort_desc(list);
       return true;
     case stage_qs_captures:
+      sort->filter = filter_qs_captures;
       gen_tactical(list, sort->board);
       list_set_mvv_lva(list, sort->board);
       list_sort_desc(list);
       return true;
     case stage_qs_checks: {
+      sort->filter = filter_qs_checks;
       add_quiet_checks(list, sort->board);
       list_t castles;
       list_clear(&castles);
@@ -142,9 +152,18 @@ bool next_batch_qs(sort_state* sort) {
       for (int i = 0; i < castles.size; i++) add_check(list, castles.moves[i], sort->board);
       return true;
     }
-    default:
+    // The full-width search's stages never appear in a quiescence sequence.
+    case stage_none:
+    case stage_evasions:
+    case stage_trans:
+    case stage_good_captures:
+    case stage_bad_captures:
+    case stage_killers:
+    case stage_quiet:
+    case stage_end:
       return false;
   }
+  return false;
 }
 
 }  // namespace
@@ -222,6 +241,11 @@ move_t sort_next(sort_state* sort, int thread) {
             return move;
           }
           break;
+        case filter_none:
+        case filter_qs_evasions:
+        case filter_qs_captures:
+        case filter_qs_checks:
+          break;  // not a full-width batch
       }
     }
   } while (next_batch(sort, thread));
@@ -240,7 +264,7 @@ void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, b
   sort->pos = 0;
   list_clear(&sort->list);
   list_clear(&sort->bad_list);
-  sort->filter = 0;
+  sort->filter = filter_none;
   if (attack->size != 0) {
     sort->stage_index = sequence_qs_in_check;
   } else {
@@ -254,16 +278,24 @@ move_t sort_next_qs(sort_state* sort) {
     while (sort->pos < sort->list.size) {
       move_t move = sort->list.moves[sort->pos++];
       switch (sort->filter) {
-        case stage_qs_evasions:
+        case filter_qs_evasions:
           if (pseudo_is_legal(move, board)) return move;
           break;
-        case stage_qs_captures:
+        case filter_qs_captures:
           // Losing captures and under-promotions are dropped, not deferred.
           if (capture_is_good(move, board) && pseudo_is_legal(move, board)) return move;
           break;
-        case stage_qs_checks:
+        case filter_qs_checks:
           if (see_move(move, board) >= 0 && pseudo_is_legal(move, board)) return move;
           break;
+        case filter_none:
+        case filter_evasions:
+        case filter_trans:
+        case filter_good_captures:
+        case filter_bad_captures:
+        case filter_killers:
+        case filter_quiet:
+          break;  // not a quiescence batch
       }
     }
   } while (next_batch_qs(sort));

@@ -23,17 +23,21 @@ constexpr int history_size = 12 * 64;   // piece_kind12 * 64 + destination
 constexpr int history_max = 16384;      // a score or count reaching this halves
 constexpr int history_ratio_max = 16384;  // hist_value of a move that always cut
 
-// Stage codes.
-constexpr int stage_evasions = 1;
-constexpr int stage_trans = 2;
-constexpr int stage_good_captures = 3;
-constexpr int stage_bad_captures = 4;
-constexpr int stage_killers = 5;
-constexpr int stage_quiet = 6;
-constexpr int stage_qs_evasions = 7;
-constexpr int stage_qs_captures = 8;
-constexpr int stage_qs_checks = 9;
-constexpr int stage_end = 10;
+// The batches a node's moves come in. A node walks one of the sequences of
+// stage_sequence from its start index up to stage_end.
+enum sort_stage : int {
+  stage_none = 0,
+  stage_evasions = 1,
+  stage_trans = 2,
+  stage_good_captures = 3,
+  stage_bad_captures = 4,
+  stage_killers = 5,
+  stage_quiet = 6,
+  stage_qs_evasions = 7,
+  stage_qs_captures = 8,
+  stage_qs_checks = 9,
+  stage_end = 10,
+};
 
 // Start indexes of the sequences in stage_sequence.
 constexpr int sequence_evasion = 0;
@@ -42,15 +46,22 @@ constexpr int sequence_qs_in_check = 8;
 constexpr int sequence_qs_checks = 10;
 constexpr int sequence_qs_captures = 13;
 
-extern const int stage_sequence[256];
+extern const sort_stage stage_sequence[256];
 
-// Filters applied to the moves of a batch.
-constexpr int filter_evasions = 1;
-constexpr int filter_trans = 3;
-constexpr int filter_good_captures = 4;
-constexpr int filter_bad_captures = 5;
-constexpr int filter_killers = 6;
-constexpr int filter_quiet = 7;
+// What a batch's moves must pass before a node gets them: the test that
+// belongs to the stage that made the batch.
+enum sort_filter : int {
+  filter_none = 0,
+  filter_evasions = 1,
+  filter_trans = 3,
+  filter_good_captures = 4,
+  filter_bad_captures = 5,
+  filter_killers = 6,
+  filter_quiet = 7,
+  filter_qs_evasions,
+  filter_qs_captures,
+  filter_qs_checks,
+};
 
 struct sort_state {
   int depth;
@@ -59,7 +70,7 @@ struct sort_state {
   move_t killer_1;
   move_t killer_2;
   int stage_index;
-  int filter;  // a filter_ code; for the quiescence stages, the stage code
+  sort_filter filter;
   int pos;
   int hist_value;  // history ratio of the last quiet move returned, else 16384
   board_t* board;
