@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,19 @@ TEST(Bench, RejectsABadDepth) {
     ASSERT_FALSE(run.lines.empty());
     EXPECT_TRUE(starts_with(run.lines[0], "usage: vesk bench")) << arguments;
   }
+}
+
+// The node total of the default bench is the search's signature, kept in
+// bench/signature: a change that alters any search decision shows here and
+// must update the file on purpose.
+TEST(Bench, NodeTotalMatchesTheSignatureInTheTree) {
+  std::ifstream file(VESK_SOURCE_DIR "/bench/signature");
+  unsigned long long expected = 0;
+  ASSERT_TRUE(file >> expected) << "bench/signature holds no number";
+  BenchRun run = run_bench("");
+  ASSERT_EQ(run.status, 0);
+  ASSERT_GE(run.lines.size(), 2u);
+  EXPECT_EQ(run.lines[run.lines.size() - 2], "Nodes searched: " + std::to_string(expected));
 }
 
 }  // namespace
