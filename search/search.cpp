@@ -15,6 +15,7 @@
 #include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "knowledge/book.h"
+#include "search/display.h"
 #include "search/pv.h"
 #include "search/search_full.h"
 #include "search/sort.h"
@@ -25,7 +26,6 @@ thread_state_t thread_state[thread_max];
 thread_control_t thread_control[thread_max];
 root_state_t root_state[thread_max];
 search_result_t search_result[thread_max][multipv_max];
-display_line_t display_table[multipv_max];
 std::mutex report_lock;
 
 bool search_interactive = true;
@@ -59,7 +59,9 @@ static int threads_in_search = 1;
 
 static void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Protocol output of the search; the bench mode runs silently.
+// Protocol output of the search; the bench mode runs silently. The line is
+// written under report_lock, so that it never falls inside a block of PV
+// lines that a helper is printing. The caller must not hold the lock.
 static void report(const char* format, ...) {
   if (!search_interactive) return;
   char buffer[4096];
@@ -67,6 +69,7 @@ static void report(const char* format, ...) {
   va_start(args, format);
   vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
+  std::lock_guard<std::mutex> lock(report_lock);
   send("%s", buffer);
 }
 
@@ -142,17 +145,18 @@ void search_clear() {
   }
 }
 
-static void display_clear() {
+static void display_reset() {
   std::lock_guard<std::mutex> lock(report_lock);
-  for (display_line_t& line : display_table) {
-    line.mate = 0;
-    line.depth = 0;
-    line.seldepth = 0;
-    line.value = 0;
-    line.time_ms = 0.0;
-    line.nodes = 0;
-    line.pv_text[0] = '\0';
-  }
+  display_clear();
+}
+
+// A block whose last change was not printed (a first iteration cut short
+// before its last line, a main-thread line that did not become line 1) is
+// printed once the search has ended, so that the last block before bestmove
+// shows the final lines.
+static void display_flush() {
+  std::lock_guard<std::mutex> lock(report_lock);
+  if (display.unsent) display_send(search_limits.multipv + 1);
 }
 
 // Threads that can search now: the current "Number of Threads", but only
@@ -190,7 +194,7 @@ static void stop_and_wait_helpers() {
 }
 
 void search() {
-  display_clear();
+  display_reset();
 
   search_limits.multipv = option_get_multipv() - 1;
   for (int t = 0; t < thread_max; t++) thread_state[t].multipv = 0;
@@ -236,6 +240,18 @@ void search() {
   resume_threads();
   search_smp(0);
   stop_and_wait_helpers();
+  display_flush();
+}
+
+// A completed pass of the main thread lets its line count as searched in
+// full: the block is printed when that changes it (with MultiPV 1 it never
+// does), under the print rule of search_update_best.
+static void report_pass_done(int k, int depth) {
+  std::lock_guard<std::mutex> lock(report_lock);
+  if (display_pass_done(k, depth, search_limits.multipv + 1) &&
+      (depth > 1 || k == search_limits.multipv)) {
+    display_send(search_limits.multipv + 1);
+  }
 }
 
 static void main_iterations() {
@@ -256,6 +272,7 @@ static void main_iterations() {
 
       search_full_root(&root.root_moves, &state.board, depth,
                        depth == 1 ? search_type_first : search_type_normal, 0);
+      report_pass_done(k, depth);
 
       search_update_current(0);
       if (k == search_limits.multipv) {
@@ -392,40 +409,6 @@ void search_update_root(int thread) {
   report("info currmove %s currmovenumber %d", text, root.current_move_index + 1);
 }
 
-// Moves to mate (negative when getting mated) for a mate score, else 0.
-static int mate_distance(int value) {
-  if (value > value_mate_bound) return (value_mate - value + 1) / 2;
-  if (value < -value_mate_bound) return -(value_mate + value) / 2;
-  return 0;
-}
-
-static void display_store(display_line_t* line, const search_result_t& result, int thread) {
-  const thread_state_t& state = thread_state[thread];
-  pv_to_string(result.pv, line->pv_text, sizeof line->pv_text);
-  line->mate = mate_distance(result.value);
-  line->depth = result.depth;
-  line->seldepth = state.max_depth;
-  line->value = result.value;
-  line->time_ms = state.time * 1000.0;
-  line->nodes = state.node_count;
-}
-
-static void display_send(int bound) {
-  const char* bound_text = bound == bound_lower ? " lowerbound" : bound == bound_upper ? " upperbound" : "";
-  for (int i = 0; i <= search_limits.multipv; i++) {
-    const display_line_t& line = display_table[i];
-    char score[32];
-    if (line.mate == 0) {
-      snprintf(score, sizeof score, "cp %d", line.value);
-    } else {
-      snprintf(score, sizeof score, "mate %d", line.mate);
-    }
-    report("info multipv %d depth %d seldepth %d score %s%s time %.0f nodes %llu pv %s", i + 1,
-           line.depth, line.seldepth, score, bound_text, line.time_ms,
-           static_cast<unsigned long long>(line.nodes), line.pv_text);
-  }
-}
-
 void search_update_best(int thread) {
   search_update_current(thread);
   int k = thread_state[thread].multipv;
@@ -433,26 +416,15 @@ void search_update_best(int thread) {
 
   std::lock_guard<std::mutex> lock(report_lock);
 
-  // First lines of all threads compete for entry 0: the deepest wins, then
-  // the best. A later line (main thread, MultiPV) always enters: it is this
-  // iteration's result for that line.
-  const search_result_t& first = search_result[thread][0];
-  bool enters = k > 0 || first.depth > display_table[0].depth ||
-                (first.depth == display_table[0].depth && first.value > display_table[0].value);
-  if (enters) {
-    int slot = k;
-    if (k > 0) {
-      for (int j = 0; j < k; j++) {
-        if (display_table[j].value < result.value) {
-          slot = j;
-          break;
-        }
-      }
-      for (int i = k; i > slot; i--) display_table[i] = display_table[i - 1];
-    }
-    display_store(&display_table[slot], result, thread);
-
-    if (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv)) display_send(result.bound);
+  // First lines of all threads compete for line 1: the deepest wins, then
+  // the best. A later line (main thread, MultiPV) is always shown: it is
+  // this iteration's result for that line. The first iteration prints once
+  // its last line has a result, when every line has one.
+  bool shown = display_record(result, k, thread) || k > 0;
+  if (shown && (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv))) {
+    display_send(search_limits.multipv + 1);
+  } else if (shown || search_limits.multipv > 0) {
+    display.unsent = true;
   }
 
   // A drop of the value buys time. Every line of the main thread counts,

@@ -4,8 +4,8 @@
 //
 // Data: search_limits (the game board and the limits of the running search),
 // per thread slot (0 = main thread, 1..15 helpers) a thread_state,
-// thread_control, root_state and ten search_results, and the display table
-// of principal variations shared by all threads under report_lock.
+// thread_control, root_state and ten search_results, and report_lock, which
+// guards what the interface is shown (search/display.h).
 // Functions: search_clear/search/search_smp drive a search; search_check is
 // the periodic poll of the tree search; search_update_root/best are the
 // root search's reports; send_best_move prints the final answer; the thread
@@ -89,22 +89,11 @@ struct search_result_t {
   move_t pv[result_pv_size];  // ended by no_move; its first move is `move`
 };
 
-struct display_line_t {
-  int mate;  // moves to mate, negative when getting mated, 0 for other values
-  int depth;
-  int seldepth;
-  int value;
-  double time_ms;
-  uint64_t nodes;
-  char pv_text[512];
-};
-
 extern search_limits_t search_limits;
 extern thread_state_t thread_state[thread_max];
 extern thread_control_t thread_control[thread_max];
 extern root_state_t root_state[thread_max];
 extern search_result_t search_result[thread_max][multipv_max];
-extern display_line_t display_table[multipv_max];
 extern std::mutex report_lock;
 
 // True for a search driven by the protocol: it reads pending input from

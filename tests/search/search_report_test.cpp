@@ -1,6 +1,6 @@
 // The PV lines of search_update_best: their exact format, the mate
 // distance, the bound words, the entry test that merges the threads' first
-// lines, the ordering of MultiPV lines, and the main thread's value-drop
+// lines, the blocks of MultiPV lines, and the main thread's value-drop
 // bookkeeping. Results are written by hand into the thread records, the way
 // the root search leaves them.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "board/move.h"
 #include "frontend/protocol.h"
+#include "search/display.h"
 #include "search/search.h"
 
 namespace {
@@ -26,7 +27,7 @@ class SearchReport : public ::testing::Test {
 
   void SetUp() override {
     search_clear();
-    for (display_line_t& line : display_table) line = display_line_t{};
+    display_clear();
     search_limits.multipv = 0;
     for (int t = 0; t < thread_max; t++) {
       thread_state[t].multipv = 0;
@@ -52,6 +53,18 @@ class SearchReport : public ::testing::Test {
 
     testing::internal::CaptureStdout();
     search_update_best(thread);
+    return captured_lines();
+  }
+
+  // The main thread's pass for line k of iteration `depth` has completed;
+  // returns the lines printed, as the search loop prints them.
+  static std::vector<std::string> pass_done(int k, int depth) {
+    testing::internal::CaptureStdout();
+    if (display_pass_done(k, depth, search_limits.multipv + 1)) display_send(search_limits.multipv + 1);
+    return captured_lines();
+  }
+
+  static std::vector<std::string> captured_lines() {
     std::stringstream out(testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
     for (std::string text; std::getline(out, text);) lines.push_back(text);
@@ -102,35 +115,147 @@ TEST_F(SearchReport, FirstIterationPrintsOnlyAtTheLastLine) {
   EXPECT_EQ(lines[1], "info multipv 2 depth 1 seldepth 0 score cp 10 time 0 nodes 0 pv d2d4");
 }
 
-TEST_F(SearchReport, LaterLinesAreInsertedByValue) {
-  search_limits.multipv = 2;
-  report(0, 0, 3, 50, bound_exact, {"e2e4"});
-  report(0, 1, 3, 30, bound_exact, {"d2d4"});
-  auto lines = report(0, 2, 3, 40, bound_exact, {"g1f3"});
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "info multipv 1 depth 3 seldepth 0 score cp 50 time 0 nodes 0 pv e2e4");
-  EXPECT_EQ(lines[1], "info multipv 2 depth 3 seldepth 0 score cp 40 time 0 nodes 0 pv g1f3");
-  EXPECT_EQ(lines[2], "info multipv 3 depth 3 seldepth 0 score cp 30 time 0 nodes 0 pv d2d4");
+// One step of a scenario: a result reported by a thread for line k, or the
+// main thread's pass for line k completed.
+struct Step {
+  bool done;
+  int thread;
+  int k;
+  int depth;
+  int value;
+  const char* move;
+};
+
+struct BlockCase {
+  const char* name;
+  int multipv;  // lines minus 1
+  std::vector<Step> steps;
+  // The last block printed: first move, score and bound word of each line.
+  std::vector<std::string> block;
+};
+
+// "info multipv 2 depth 3 seldepth 0 score cp 30 upperbound time ... pv d2d4"
+// becomes "d2d4 30 upperbound"; a mate score reads "d2d4 mate 2".
+std::string line_summary(const std::string& line) {
+  std::istringstream words(line);
+  std::vector<std::string> w;
+  for (std::string word; words >> word;) w.push_back(word);
+  std::string summary;
+  for (size_t i = 0; i + 1 < w.size(); i++) {
+    if (w[i] == "pv") summary = w[i + 1] + summary;
+    if (w[i] == "score") summary += (w[i + 1] == "mate" ? " mate " : " ") + w[i + 2];
+    if (w[i] == "upperbound" || w[i] == "lowerbound") summary += " " + w[i];
+  }
+  return summary;
 }
 
-// A helper's first line is shown only when it is deeper than the displayed
-// one, or as deep and better.
+const Step r(int thread, int k, int depth, int value, const char* move) {
+  return {false, thread, k, depth, value, move};
+}
+const Step done(int k, int depth) { return {true, 0, k, depth, 0, nullptr}; }
+
+TEST_F(SearchReport, BlocksShowDistinctMovesInOrderOfScore) {
+  const BlockCase cases[] = {
+      {"completed lines keep their order; a higher later line is held to the line above", 2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 30, "d2d4"), done(1, 3), r(0, 2, 3, 40, "g1f3")},
+       {"e2e4 50", "d2d4 30", "g1f3 30 upperbound"}},
+      {"line 1 of a new iteration scores below the old lines: they are held to its value", 2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
+        done(2, 3), r(0, 0, 4, 20, "e2e4")},
+       {"e2e4 20", "d2d4 20 upperbound", "g1f3 20 upperbound"}},
+      {"the running pass does not bound the old lines; its line takes its place by value", 2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
+        done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4), r(0, 1, 4, 15, "d2d4")},
+       {"e2e4 20", "g1f3 20 upperbound", "d2d4 15"}},
+      {"once the pass has completed, its line comes first", 2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
+        done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4), r(0, 1, 4, 15, "d2d4"), done(1, 4)},
+       {"e2e4 20", "d2d4 15", "g1f3 15 upperbound"}},
+      {"the last pass of an iteration replaces an older line when it completes", 2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "c2c4"),
+        done(2, 3), r(0, 0, 4, 45, "e2e4"), done(0, 4), r(0, 1, 4, 35, "d2d4"), done(1, 4),
+        r(0, 2, 4, 10, "g1f3"), done(2, 4)},
+       {"e2e4 45", "d2d4 35", "g1f3 10"}},
+      {"a best move beaten in its pass stays below the new one", 1,
+       {r(0, 0, 2, 10, "a2a3"), r(0, 0, 2, 50, "e2e4")},
+       {"e2e4 50", "a2a3 10"}},
+      {"a helper's line 1 that was line 2 is shown once; the line it displaces follows", 2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
+        done(2, 3), r(1, 0, 4, 60, "d2d4")},
+       {"d2d4 60", "e2e4 50", "g1f3 30"}},
+      {"a helper's deeper line of a move outlives the main thread's shallower one", 2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "c2c4"),
+        done(2, 3), r(1, 0, 5, 60, "d2d4"), r(1, 0, 5, 70, "e2e4"), r(0, 0, 4, 45, "e2e4"), done(0, 4),
+        r(0, 1, 4, 35, "d2d4")},
+       {"e2e4 70", "d2d4 60", "c2c4 30"}},
+      {"more moves than the table keeps: the best ones stay", 1,
+       {r(0, 0, 2, 1, "a2a3"), r(0, 0, 2, 2, "a2a4"), r(0, 0, 2, 3, "b2b3"), r(0, 0, 2, 4, "b2b4"),
+        r(0, 0, 2, 5, "c2c3"), r(0, 0, 2, 6, "c2c4"), r(0, 0, 2, 7, "d2d3"), r(0, 0, 2, 8, "d2d4"),
+        r(0, 0, 2, 9, "e2e3"), r(0, 0, 2, 10, "e2e4"), r(0, 0, 2, 11, "f2f3"), r(0, 0, 2, 12, "f2f4"),
+        r(0, 0, 2, 13, "g2g3"), r(0, 0, 2, 14, "g2g4")},
+       {"g2g4 14", "g2g3 13"}},
+      {"a helper ahead of the first iteration: only lines with a move", 2,
+       {r(0, 0, 1, 20, "e2e4"), r(1, 0, 2, 30, "d2d4")},
+       {"d2d4 30", "e2e4 20"}},
+      {"lines older than the previous iteration are left out", 1,
+       {r(0, 0, 1, 50, "e2e4"), done(0, 1), r(0, 1, 1, 40, "a2a3"), done(1, 1), r(0, 0, 2, 45, "e2e4"),
+        done(0, 2), r(0, 1, 2, 35, "d2d4"), done(1, 2), r(0, 0, 3, 44, "e2e4")},
+       {"e2e4 44", "d2d4 35"}},
+      {"a mate score held to a lower line is shown as that line's score", 1,
+       {r(0, 0, 3, 29995, "e2e4"), done(0, 3), r(0, 1, 3, 29993, "d2d4"), done(1, 3),
+        r(0, 0, 4, 29997, "d2d4"), done(0, 4), r(0, 1, 4, 29999, "e2e4")},
+       {"d2d4 mate 2", "e2e4 mate 2 upperbound"}},
+  };
+  for (const BlockCase& c : cases) {
+    SetUp();
+    search_limits.multipv = c.multipv;
+    std::vector<std::string> printed;
+    for (const Step& step : c.steps) {
+      auto lines = step.done ? pass_done(step.k, step.depth)
+                             : report(step.thread, step.k, step.depth, step.value, bound_exact, {step.move});
+      printed.insert(printed.end(), lines.begin(), lines.end());
+    }
+    size_t start = printed.size();
+    while (start > 0 && printed[start - 1].rfind("info multipv ", 0) == 0) {
+      start--;
+      if (printed[start].rfind("info multipv 1 ", 0) == 0) break;
+    }
+    std::vector<std::string> block;
+    for (size_t i = start; i < printed.size(); i++) {
+      EXPECT_EQ(printed[i].rfind("info multipv " + std::to_string(i - start + 1) + " ", 0), 0u)
+          << c.name << ": " << printed[i];
+      block.push_back(line_summary(printed[i]));
+    }
+    EXPECT_EQ(block, c.block) << c.name;
+  }
+}
+
+// A first line is shown only when it is deeper than the displayed one, or
+// as deep and better, or as deep and as good from a lower thread index: the
+// order in which send_best_move chooses, so that the last block shows the
+// best move as line 1.
 struct EntryCase {
+  int holder;  // thread whose (5, 10) line is shown
+  int thread;
   int depth;
   int value;
   bool shown;
 };
 
-TEST_F(SearchReport, HelperFirstLineEntersOnlyWhenDeeperOrBetter) {
+TEST_F(SearchReport, FirstLineEntersOnlyWhenDeeperOrBetter) {
   const EntryCase cases[] = {
-      {4, 90, false}, {5, 10, false}, {5, 11, true}, {6, -50, true},
+      {0, 3, 4, 90, false}, {0, 3, 5, 10, false}, {0, 3, 5, 11, true}, {0, 3, 6, -50, true},
+      {3, 1, 5, 10, true},  {3, 0, 5, 10, true},  {1, 3, 5, 10, false}, {3, 0, 5, 9, false},
   };
   for (const EntryCase& c : cases) {
     SetUp();
-    report(0, 0, 5, 10, bound_exact, {"e2e4"});
-    auto lines = report(3, 0, c.depth, c.value, bound_exact, {"d2d4"});
-    EXPECT_EQ(lines.size(), c.shown ? 1u : 0u) << c.depth << " " << c.value;
-    EXPECT_EQ(display_table[0].depth, c.shown ? c.depth : 5);
+    report(c.holder, 0, 5, 10, bound_exact, {"e2e4"});
+    auto lines = report(c.thread, 0, c.depth, c.value, bound_exact, {"d2d4"});
+    SCOPED_TRACE(std::to_string(c.holder) + " then " + std::to_string(c.thread) + " " +
+                 std::to_string(c.depth) + " " + std::to_string(c.value));
+    EXPECT_EQ(lines.size(), c.shown ? 1u : 0u);
+    EXPECT_EQ(display.first.depth, c.shown ? c.depth : 5);
+    EXPECT_EQ(display.first.move, move(c.shown ? "d2d4" : "e2e4"));
   }
 }
 

@@ -1,0 +1,71 @@
+// The principal variations the interface is shown: one block of "info
+// multipv" lines, printed whenever a search result changes what is known.
+//
+// Data (one instance, guarded by report_lock): the merged first line (the
+// deepest, then best, first-line result of any thread), the latest known
+// line of each root move that has been a result, and the main thread's
+// lines of its current iteration in line order.
+//
+// Invariants of every printed block: line 1 is the merged first line; the
+// other lines hold distinct root moves, none of them line 1's; no line is
+// without a move; scores never rise from one line to the next; the block
+// has as many lines as there are known moves, up to MultiPV, and that
+// number never falls during a search, so an interface that keeps old lines
+// until they are overwritten never shows a move twice.
+//
+// Every function here expects the caller to hold report_lock.
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+#include "search/search.h"
+
+// Known lines kept: two more than can be shown, so that the merged first
+// line and a line dropped from the block still leave a full block.
+constexpr int display_known_max = multipv_max + 2;
+
+struct display_line_t {
+  move_t move;  // first move of the line; no_move in an empty entry
+  int mate;     // moves to mate, negative when getting mated, 0 for other values
+  int depth;
+  int seldepth;
+  int value;
+  int bound;  // 1 upper bound, 2 lower bound, 3 exact
+  double time_ms;
+  uint64_t nodes;
+  char pv_text[512];
+};
+
+struct display_t {
+  display_line_t first;  // line 1
+  int first_thread;      // the thread whose result line 1 is
+  display_line_t known[display_known_max];  // the latest (deepest) line per root move
+  int known_count;
+  // The main thread's lines of its iteration chain_depth, by line index,
+  // and how many of their passes have completed.
+  move_t chain[multipv_max];
+  int chain_count;
+  int chain_done;
+  int chain_depth;
+  bool unsent;  // a change that no printed block shows yet
+};
+
+extern display_t display;
+
+// Empties everything at the start of a search.
+void display_clear();
+
+// Records the thread's new result for line k. Returns true when it became
+// line 1, which a first-line result does when it is deeper than line 1, or
+// as deep and better, or as deep and as good and from a lower thread index
+// (the order in which send_best_move chooses among the threads).
+bool display_record(const search_result_t& result, int k, int thread);
+
+// The main thread has completed its pass for line k of iteration `depth`.
+// Returns true when that changes the block of up to `lines` lines, which is
+// then marked unsent.
+bool display_pass_done(int k, int depth, int lines);
+
+// Prints the block of up to `lines` lines and marks everything as sent.
+void display_send(int lines);
