@@ -231,43 +231,89 @@ static const char* go_argument(char** save) {
   return word;
 }
 
-void go_parse(char* line, go_request* go) {
+// The keywords of a "go" line; a "searchmoves" list ends at the next one.
+static bool is_go_keyword(const char* word) {
+  static const char* const keywords[] = {"binc", "btime", "depth", "infinite", "mate",
+                                         "movestogo", "movetime", "nodes", "ponder",
+                                         "searchmoves", "winc", "wtime"};
+  for (const char* keyword : keywords) {
+    if (string_equal(word, keyword)) return true;
+  }
+  return false;
+}
+
+// A count that cannot be negative: a GUI that sends one (an overdrawn
+// clock) gets the smallest budget rather than none at all.
+static int go_count(char** save) {
+  int value = my_atoi(go_argument(save));
+  return value < 0 ? 0 : value;
+}
+
+static double go_seconds(char** save) { return go_count(save) / 1000.0; }
+
+// The words after "searchmoves" up to the next keyword: each legal move is
+// kept once; anything else is skipped. Returns the keyword that ended the
+// list, or nullptr at the end of the line.
+static const char* go_search_moves(char** save, board_t* board, list_t* moves) {
+  list_t legal;
+  gen_legal_moves(&legal, board);
+  for (const char* word; (word = strtok_r(nullptr, " ", save)) != nullptr;) {
+    if (is_go_keyword(word)) return word;
+    size_t length = strlen(word);
+    if (length != 4 && length != 5) continue;
+    move_t move = move_parse(word, board);
+    if (move == no_move || !list_contain(&legal, move) || list_contain(moves, move)) continue;
+    moves->values[moves->size] = 0;
+    list_add(moves, move);
+  }
+  return nullptr;
+}
+
+void go_parse(char* line, board_t* board, go_request* go) {
   go->depth = -1;
   go->mate = -1;
   go->moves_to_go = -1;
   go->move_time = -1.0;
   go->time[white] = go->time[black] = -1.0;
   go->increment[white] = go->increment[black] = -1.0;
+  go->nodes = -1;
   go->infinite = false;
   go->ponder = false;
+  list_clear(&go->search_moves);
 
   char* save = nullptr;
   strtok_r(line, " ", &save);  // "go"
-  for (const char* word; (word = strtok_r(nullptr, " ", &save)) != nullptr;) {
+  const char* word = strtok_r(nullptr, " ", &save);
+  while (word != nullptr) {
     if (string_equal(word, "binc")) {
-      go->increment[black] = my_atoi(go_argument(&save)) / 1000.0;
+      go->increment[black] = go_seconds(&save);
     } else if (string_equal(word, "btime")) {
-      go->time[black] = my_atoi(go_argument(&save)) / 1000.0;
+      go->time[black] = go_seconds(&save);
     } else if (string_equal(word, "depth")) {
-      go->depth = my_atoi(go_argument(&save));
+      go->depth = go_count(&save);
     } else if (string_equal(word, "infinite")) {
       go->infinite = true;
     } else if (string_equal(word, "mate")) {
-      go->mate = my_atoi(go_argument(&save));
+      go->mate = go_count(&save);
     } else if (string_equal(word, "movestogo")) {
-      go->moves_to_go = my_atoi(go_argument(&save));
+      go->moves_to_go = my_atoi(go_argument(&save));  // 0 or less means the default
     } else if (string_equal(word, "movetime")) {
-      go->move_time = my_atoi(go_argument(&save)) / 1000.0;
+      go->move_time = go_seconds(&save);
     } else if (string_equal(word, "nodes")) {
-      my_atoll(go_argument(&save));  // accepted, but there is no node limit
+      int64_t nodes = my_atoll(go_argument(&save));
+      go->nodes = nodes < 0 ? 0 : nodes;
     } else if (string_equal(word, "ponder")) {
       go->ponder = true;
+    } else if (string_equal(word, "searchmoves")) {
+      word = go_search_moves(&save, board, &go->search_moves);
+      continue;
     } else if (string_equal(word, "winc")) {
-      go->increment[white] = my_atoi(go_argument(&save)) / 1000.0;
+      go->increment[white] = go_seconds(&save);
     } else if (string_equal(word, "wtime")) {
-      go->time[white] = my_atoi(go_argument(&save)) / 1000.0;
+      go->time[white] = go_seconds(&save);
     }
-    // Anything else, "searchmoves" and its moves included, is skipped.
+    // Anything else is skipped.
+    word = strtok_r(nullptr, " ", &save);
   }
 }
 
@@ -316,12 +362,18 @@ void go_set_limits(const go_request* go, int side_to_move) {
     search_limits.time_limit_2 = limit_2;
   }
 
+  if (go->nodes >= 0) {
+    search_limits.nodes_are_limited = true;
+    search_limits.node_limit = static_cast<uint64_t>(go->nodes);
+  }
+  list_copy(&search_limits.search_moves, &go->search_moves);
+
   if (go->infinite || go->ponder) search_limits.infinite = true;
 }
 
 void parse_go(char* line) {
   go_request go;
-  go_parse(line, &go);
+  go_parse(line, &search_limits.board, &go);
   go_set_limits(&go, search_limits.board.side_to_move);
 
   searching = true;

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "board/list.h"
+#include "board/move_evasion.h"
 #include "board/move_gen.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -38,6 +40,10 @@ constexpr int value_drop_margin = 50;      // a best value this far below the la
 constexpr double easy_move_factor = 0.2;   // of the soft limit, with an easy move
 constexpr double stable_factor = 0.6;      // of the soft limit, when the best move held
 constexpr int single_reply_depth = 4;
+// With a node limit every thread polls at least this often: about an eighth
+// of the limit per thread, but not more often than every 64 nodes.
+constexpr int node_check_share = 8;
+constexpr int node_check_min = 64;
 
 // The helper threads. A helper waits on helper_wake until the search
 // generation moves past the last one it saw (or threads_exit is set), so a
@@ -85,6 +91,12 @@ static double speed_sum() {
   return sum;
 }
 
+// The node limit is hard: it ends the search wherever it is reached, like
+// the hard time limit.
+static bool node_limit_reached() {
+  return search_limits.nodes_are_limited && node_sum() >= search_limits.node_limit;
+}
+
 static void move_text(move_t move, char* buffer, int size) {
   // The protocol's null move: what "bestmove" says when there is no legal move.
   if (move == no_move) {
@@ -109,6 +121,9 @@ void search_clear() {
   search_limits.time_is_limited = false;
   search_limits.time_limit_1 = 0.0;
   search_limits.time_limit_2 = 0.0;
+  search_limits.nodes_are_limited = false;
+  search_limits.node_limit = 0;
+  search_limits.search_moves.size = 0;
 
   // Every slot, not only those of the current thread count: "stop" may have
   // flagged any of them, and a slot left out of this search must not bring
@@ -193,6 +208,41 @@ static void stop_and_wait_helpers() {
   });
 }
 
+static bool root_move_allowed(move_t move) {
+  const list_t& wanted = search_limits.search_moves;
+  return wanted.size == 0 || list_contain(&wanted, move);
+}
+
+// "go searchmoves": only the listed moves are searched, in generation order.
+static void restrict_root_moves() {
+  if (search_limits.search_moves.size == 0) return;
+  const list_t& legal = search_limits.root_moves;
+  list_t kept;
+  list_clear(&kept);
+  for (int i = 0; i < legal.size; i++) {
+    if (!root_move_allowed(legal.moves[i])) continue;
+    kept.values[kept.size] = legal.values[i];
+    list_add(&kept, legal.moves[i]);
+  }
+  if (kept.size > 0) list_copy(&search_limits.root_moves, &kept);
+}
+
+// Every thread polls every check_interval nodes; a node limit brings the
+// polls closer, so that the search ends near the limit.
+static void set_check_steps() {
+  int step = check_interval;
+  if (search_limits.nodes_are_limited) {
+    uint64_t share = search_limits.node_limit / (node_check_share * threads_in_search);
+    if (share < static_cast<uint64_t>(step)) {
+      step = share < node_check_min ? node_check_min : static_cast<int>(share);
+    }
+  }
+  for (int t = 0; t < threads_in_search; t++) {
+    thread_control[t].check_step = step;
+    thread_control[t].check_count = step;
+  }
+}
+
 void search() {
   display_reset();
 
@@ -203,8 +253,11 @@ void search() {
 
   if (option_get_bool("OwnBook") && !search_limits.infinite) {
     move_t move = book_move(&search_limits.board);
-    if (move != no_move) {
-      // The book move is shown as a finished depth-1 search with a token score.
+    if (move != no_move && root_move_allowed(move)) {
+      // The book move is shown as a finished depth-1 search with a token
+      // score, as line 1 alone whatever "MultiPV" says: the book has no
+      // other lines to show.
+      search_limits.multipv = 0;
       my_timer_reset(&thread_state[0].timer);
       my_timer_start(&thread_state[0].timer);
       search_result_t& result = search_result[0][0];
@@ -220,15 +273,22 @@ void search() {
   }
 
   gen_legal_moves(&search_limits.root_moves, &search_limits.board);
-  int move_count = search_limits.root_moves.size;
-  // Mate or stalemate: nothing to search; bestmove then says "0000".
-  if (move_count == 0) {
+  int legal_count = search_limits.root_moves.size;
+  // Mate or stalemate: nothing to search. The score of the position is all
+  // there is to show; bestmove then says "0000".
+  if (legal_count == 0) {
     search_limits.multipv = 0;
     my_timer_reset(&thread_state[0].timer);
+    report("%s", board_is_mate(&search_limits.board) ? "info depth 0 score mate 0"
+                                                     : "info depth 0 score cp 0");
     return;
   }
+  restrict_root_moves();
+  int move_count = search_limits.root_moves.size;
   if (move_count <= search_limits.multipv) search_limits.multipv = move_count - 1;
-  if (move_count < 2) {
+  // A forced move needs no deep search. A "searchmoves" list of one move is
+  // not forced: it asks for that move's analysis.
+  if (legal_count < 2) {
     search_limits.depth_is_limited = true;
     search_limits.depth_limit = single_reply_depth;
   }
@@ -237,6 +297,7 @@ void search() {
 
   prepare_threads();
   set_threads_in_search(usable_threads());
+  set_check_steps();
   resume_threads();
   search_smp(0);
   stop_and_wait_helpers();
@@ -297,6 +358,7 @@ static void main_iterations() {
           depth >= search_limits.depth_limit) {
         root.limit_reached = true;
       }
+      if (node_limit_reached()) root.limit_reached = true;
       if (search_limits.time_is_limited) {
         double limit = search_limits.time_limit_1;
         if (time >= limit && !root.value_dropped_before) root.limit_reached = true;
@@ -356,6 +418,9 @@ static bool main_must_stop() {
 void search_check(int thread) {
   if (thread != 0) {
     if (thread_control[thread].stop) throw search_abandoned{};
+    // A helper stops itself at the node limit, without waiting for the
+    // main thread's next poll, so that all threads together stay near it.
+    if (node_limit_reached() && !search_limits.infinite) throw search_abandoned{};
     return;
   }
 
@@ -374,6 +439,7 @@ void search_check(int thread) {
       root.limit_reached = true;
     }
   }
+  if (node_limit_reached()) root.limit_reached = true;
 
   if (main_must_stop()) throw search_abandoned{};
 }

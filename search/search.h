@@ -26,7 +26,7 @@ constexpr int thread_max = 16;     // thread slots; "Number of Threads" is 1..16
 constexpr int multipv_max = 10;    // principal-variation lines per thread
 constexpr int result_pv_size = 256;  // moves in a result's line, end mark included
 constexpr int depth_max = 63;      // last iteration depth
-constexpr int check_interval = 10000;  // nodes between two search_check calls
+constexpr int check_interval = 10000;  // nodes between two search_check calls (fewer under "go nodes")
 
 struct search_limits_t {
   board_t board;
@@ -39,6 +39,11 @@ struct search_limits_t {
   bool time_is_limited;
   double time_limit_1;  // soft limit, seconds
   double time_limit_2;  // hard limit, seconds
+  bool nodes_are_limited;
+  uint64_t node_limit;  // hard limit on the nodes of all threads together
+  // The root moves the search is restricted to ("go searchmoves"), legal in
+  // `board` and distinct; none means every legal move.
+  list_t search_moves;
 };
 
 // The thread's working position and counters. node_count and speed are read

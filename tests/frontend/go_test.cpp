@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "board/fen.h"
+#include "board/move.h"
 #include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "search/search.h"
@@ -22,6 +26,18 @@ struct GoCase {
   bool infinite;
 };
 
+// The start position, on which the "searchmoves" words are read.
+board_t* start_board() {
+  static board_t board;
+  static bool ready = false;
+  if (!ready) {
+    tables_init();
+    board_from_fen(&board, start_fen);
+    ready = true;
+  }
+  return &board;
+}
+
 void apply(const GoCase& c) {
   option_init();
   option_set("Search Depth", c.search_depth);
@@ -30,7 +46,7 @@ void apply(const GoCase& c) {
   char line[256];
   snprintf(line, sizeof line, "%s", c.line);
   go_request go;
-  go_parse(line, &go);
+  go_parse(line, start_board(), &go);
   go_set_limits(&go, c.side);
 }
 
@@ -63,7 +79,7 @@ TEST(Go, LimitsFromWordsAndOptions) {
       {"go depth 5 mate 2",                     white, "0", "0", "false", true,  3, false, 0.0,        0.0,   false},
       {"go mate 2 depth 5",                     white, "7", "0", "false", true,  3, false, 0.0,        0.0,   false},
       {"go depth 0",                            white, "0", "0", "false", true,  0, false, 0.0,        0.0,   false},
-      // Unknown words, searchmoves with its moves, and nodes are skipped.
+      // Unknown words are skipped; searchmoves and nodes leave the other limits alone.
       {"go searchmoves e2e4 d2d4 nodes 5000 depth 4", white, "0", "0", "false", true, 4, false, 0.0, 0.0, false},
       {"go  depth   6  ",                        white, "0", "0", "false", true,  6, false, 0.0,        0.0,   false},
       {"go Depth 6",                            white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
@@ -86,11 +102,102 @@ TEST(Go, LimitsFromWordsAndOptions) {
   option_init();
 }
 
+// Negative numbers, from an interface that passes an overdrawn clock or a
+// nonsense count, are 0: the smallest budget, not an unlimited search.
+TEST(Go, NegativeNumbersCountAsZero) {
+  const GoCase cases[] = {
+      {"go wtime -100 btime -100",              white, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
+      {"go wtime -100 btime -100",              black, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
+      {"go movetime -5",                        white, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
+      {"go movetime -5 wtime 60000",            white, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
+      {"go depth -3",                           white, "0", "0", "false", true,  0, false, 0.0,        0.0,   false},
+      {"go mate -2",                            white, "0", "0", "false", true, -1, false, 0.0,        0.0,   false},
+      // Only the opponent's clock, overdrawn or not: no limit, as before.
+      {"go btime -100",                         white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
+  };
+  for (const GoCase& c : cases) {
+    apply(c);
+    SCOPED_TRACE(std::string(c.line) + (c.side == white ? ", white" : ", black"));
+    EXPECT_EQ(search_limits.depth_is_limited, c.depth_is_limited);
+    if (c.depth_is_limited) {
+      EXPECT_EQ(search_limits.depth_limit, c.depth_limit);
+    }
+    EXPECT_EQ(search_limits.time_is_limited, c.time_is_limited);
+    EXPECT_DOUBLE_EQ(search_limits.time_limit_1, c.limit_1);
+    EXPECT_DOUBLE_EQ(search_limits.time_limit_2, c.limit_2);
+  }
+  option_init();
+}
+
+struct NodesCase {
+  const char* line;
+  bool limited;
+  uint64_t limit;
+};
+
+TEST(Go, NodesSetAHardLimit) {
+  const NodesCase cases[] = {
+      {"go nodes 5000", true, 5000},
+      {"go nodes 5000 depth 4 wtime 1000", true, 5000},
+      {"go nodes 123456789012", true, 123456789012ull},  // beyond 32 bits
+      {"go nodes -7", true, 0},
+      {"go nodes 0", true, 0},
+      {"go depth 4", false, 0},
+  };
+  for (const NodesCase& c : cases) {
+    apply({c.line, white, "0", "0", "false", false, 0, false, 0.0, 0.0, false});
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(search_limits.nodes_are_limited, c.limited);
+    EXPECT_EQ(search_limits.node_limit, c.limit);
+  }
+  option_init();
+}
+
+struct SearchMovesCase {
+  const char* line;
+  std::vector<const char*> moves;  // the root restriction, in the order given
+  int depth_limit;                 // -1: none
+  bool infinite;
+};
+
+TEST(Go, SearchMovesKeepsLegalMovesUpToTheNextKeyword) {
+  const SearchMovesCase cases[] = {
+      {"go searchmoves e2e4", {"e2e4"}, -1, false},
+      {"go searchmoves g1f3 e2e4 depth 3", {"g1f3", "e2e4"}, 3, false},
+      // Unparsable and illegal words, repetitions and words with more after
+      // the move are skipped.
+      {"go searchmoves e2e5 xx e2e4 e2e4 a2a3extra a2a3q a1a1 b1c3 infinite", {"e2e4", "b1c3"}, -1, true},
+      // None legal: no restriction at all.
+      {"go searchmoves e7e5 d7d5 depth 2", {}, 2, false},
+      {"go depth 2 searchmoves", {}, 2, false},
+      // Every keyword ends the list, the same one again too.
+      {"go searchmoves a2a3 searchmoves h2h3 mate 1", {"a2a3", "h2h3"}, 1, false},
+  };
+  for (const SearchMovesCase& c : cases) {
+    apply({c.line, white, "0", "0", "false", false, 0, false, 0.0, 0.0, false});
+    SCOPED_TRACE(c.line);
+    const list_t& moves = search_limits.search_moves;
+    ASSERT_EQ(moves.size, static_cast<int>(c.moves.size()));
+    for (int i = 0; i < moves.size; i++) {
+      EXPECT_EQ(moves.moves[i], move_parse(c.moves[i], start_board())) << c.moves[i];
+    }
+    EXPECT_EQ(search_limits.depth_is_limited, c.depth_limit >= 0);
+    if (c.depth_limit >= 0) {
+      EXPECT_EQ(search_limits.depth_limit, c.depth_limit);
+    }
+    EXPECT_EQ(search_limits.infinite.load(), c.infinite);
+  }
+  option_init();
+}
+
 TEST(Go, LimitsOfAnEarlierGoDoNotLinger) {
   apply({"go depth 5 movetime 1000", white, "0", "0", "false", true, 5, true, 5.0, 1.0, false});
+  apply({"go nodes 100 searchmoves e2e4", white, "0", "0", "false", false, 0, false, 0.0, 0.0, false});
   apply({"go", white, "0", "0", "false", false, 0, false, 0.0, 0.0, false});
   EXPECT_FALSE(search_limits.depth_is_limited);
   EXPECT_FALSE(search_limits.time_is_limited);
+  EXPECT_FALSE(search_limits.nodes_are_limited);
+  EXPECT_EQ(search_limits.search_moves.size, 0);
   option_init();
 }
 
@@ -102,7 +209,8 @@ TEST(GoDeathTest, KeywordWithoutArgumentIsFatal) {
     char line[64];
     snprintf(line, sizeof line, "%s", text);
     go_request go;
-    EXPECT_EXIT(go_parse(line, &go), testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
+    board_t* board = start_board();
+    EXPECT_EXIT(go_parse(line, board, &go), testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
         << text;
   }
 }
