@@ -1,6 +1,5 @@
 #include "board/board.h"
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -36,7 +35,6 @@ void board_init_list(board_t* board) {
       if (!piece_is_king(piece)) board->material_sum[colour] += piece_value[piece];
     }
     if (board->kind_count[kind_white_king + colour] != 1) illegal_position();
-    if (board->kind_count[kind_white_bishop] >= 10) printf("illegal position!\n");
     board->piece_list[colour][count] = square_none;
     board->piece_count[colour] = count;
 

@@ -208,14 +208,22 @@ TEST_F(Fen, SideToMoveMayBeInCheck) {
   EXPECT_EQ(board->side_to_move, black);
 }
 
-TEST_F(Fen, TenWhiteBishopsAreReportedTwiceAndAccepted) {
-  testing::internal::CaptureStdout();
-  board_from_fen(board.get(), "BBBBBBBB/BB6/8/8/8/8/8/K6k b - - 0 1");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "illegal position!\nillegal position!\n");
-  EXPECT_EQ(board->kind_count[kind_white_bishop], 10);
-  testing::internal::CaptureStdout();
-  board_from_fen(board.get(), "BBBBBBBB/B7/8/8/8/8/8/K6k b - - 0 1");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+// Ten bishops of one colour (eight promoted pawns and the two of the start)
+// is a legal count: the position is set up and nothing is written to
+// standard output, where a chess interface expects protocol lines only.
+TEST_F(Fen, TenBishopsOfOneColourAreAcceptedWithoutOutput) {
+  struct Case { const char* fen; int kind; };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/BBBBBBBB/BBK5 w - - 0 1", kind_white_bishop},
+      {"BBBBBBBB/BB6/8/8/8/8/8/K6k b - - 0 1", kind_white_bishop},
+      {"bbk5/bbbbbbbb/8/8/8/8/8/4K3 b - - 0 1", kind_black_bishop},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    board_from_fen(board.get(), c.fen);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fen;
+    EXPECT_EQ(board->kind_count[c.kind], 10) << c.fen;
+  }
 }
 
 TEST_F(Fen, SameTextGivesIdenticalRecords) {
