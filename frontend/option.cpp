@@ -6,46 +6,47 @@
 #include "frontend/util.h"
 
 // The rows in listing order. Row "Vesk History Threshold" is hidden from the
-// interface but is otherwise an ordinary row.
+// interface but is otherwise an ordinary row. A spin row's range is given
+// here once: the listing prints it and option_get_int holds values to it.
 static option_row option_table[] = {
-    // name                             listed default            type      extra
-    {"Hash",                            true,  "16",              "spin",   "min 4 max 1024", nullptr},
-    {"Search Time",                     true,  "0",               "spin",   "min 0 max 3600", nullptr},
-    {"Search Depth",                    true,  "0",               "spin",   "min 0 max 20", nullptr},
-    {"Ponder",                          true,  "false",           "check",  nullptr, nullptr},
-    {"OwnBook",                         true,  "true",            "check",  nullptr, nullptr},
-    {"BookFile",                        true,  "performance.bin", "string", nullptr, nullptr},
-    {"Bitbases Path",                   true,  "c:/egbb/",        "string", nullptr, nullptr},
-    {"Bitbases Cache Size",             true,  "16",              "spin",   "min 16 max 1024", nullptr},
-    {"MultiPV",                         true,  "1",               "spin",   "min 1 max 10", nullptr},
-    {"NullMove Pruning",                true,  "Always",          "combo",  "var Always var Fail High var Never", nullptr},
-    {"NullMove Reduction",              true,  "3",               "spin",   "min 1 max 6", nullptr},
-    {"Verification Search",             true,  "Always",          "combo",  "var Always var Endgame var Never", nullptr},
-    {"Verification Reduction",          true,  "5",               "spin",   "min 1 max 6", nullptr},
-    {"History Pruning",                 true,  "true",            "check",  nullptr, nullptr},
-    {"History Threshold",               true,  "70",              "spin",   "min 0 max 100", nullptr},
-    {"Futility Pruning",                true,  "true",            "check",  nullptr, nullptr},
-    {"Futility Margin",                 true,  "55",              "spin",   "min 0 max 500", nullptr},
-    {"Delta Pruning",                   true,  "true",            "check",  nullptr, nullptr},
-    {"Delta Margin",                    true,  "70",              "spin",   "min 0 max 500", nullptr},
-    {"Quiescence Check Plies",          true,  "1",               "spin",   "min 0 max 4", nullptr},
-    {"Material",                        true,  "100",             "spin",   "min 0 max 400", nullptr},
-    {"Piece Activity",                  true,  "100",             "spin",   "min 0 max 400", nullptr},
-    {"Piece Square Activity",           true,  "100",             "spin",   "min 0 max 400", nullptr},
-    {"King Safety",                     true,  "100",             "spin",   "min 0 max 400", nullptr},
-    {"Pawn Structure",                  true,  "100",             "spin",   "min 0 max 400", nullptr},
-    {"Passed Pawns",                    true,  "100",             "spin",   "min 0 max 400", nullptr},
-    {"General Stoichiometry",           true,  "false",           "check",  nullptr, nullptr},
-    {"Special Stoichiometry",           true,  "true",            "check",  nullptr, nullptr},
-    {"Opening Exchange Bonus",          true,  "30",              "spin",   "min 0 max 100", nullptr},
-    {"Endgame Exchange Bonus",          true,  "30",              "spin",   "min 0 max 100", nullptr},
-    {"Vesk Lazy Eval",                  true,  "true",            "check",  nullptr, nullptr},
-    {"Vesk Lazy Eval Margin",           true,  "200",             "spin",   "min 0 max 900", nullptr},
-    {"Vesk King Safety",                true,  "true",            "check",  nullptr, nullptr},
-    {"Vesk Extended History Pruning",   true,  "false",           "check",  nullptr, nullptr},
-    {"Vesk History Threshold",          false, "40",              "spin",   "min 0 max 100", nullptr},
-    {"Number of Threads",               true,  "2",               "spin",   "min 1 max 16", nullptr},
-    {nullptr,                           false, nullptr,           nullptr,  nullptr, nullptr},
+    // name                             listed default            type        min    max  choices
+    {"Hash",                            true,  "16",              "spin",       4,  1024, nullptr, nullptr},
+    {"Search Time",                     true,  "0",               "spin",       0,  3600, nullptr, nullptr},
+    {"Search Depth",                    true,  "0",               "spin",       0,    20, nullptr, nullptr},
+    {"Ponder",                          true,  "false",           "check",      0,     0, nullptr, nullptr},
+    {"OwnBook",                         true,  "true",            "check",      0,     0, nullptr, nullptr},
+    {"BookFile",                        true,  "performance.bin", "string",     0,     0, nullptr, nullptr},
+    {"Bitbases Path",                   true,  "c:/egbb/",        "string",     0,     0, nullptr, nullptr},
+    {"Bitbases Cache Size",             true,  "16",              "spin",      16,  1024, nullptr, nullptr},
+    {"MultiPV",                         true,  "1",               "spin",       1,    10, nullptr, nullptr},
+    {"NullMove Pruning",                true,  "Always",          "combo",      0,     0, "var Always var Fail High var Never", nullptr},
+    {"NullMove Reduction",              true,  "3",               "spin",       1,     6, nullptr, nullptr},
+    {"Verification Search",             true,  "Always",          "combo",      0,     0, "var Always var Endgame var Never", nullptr},
+    {"Verification Reduction",          true,  "5",               "spin",       1,     6, nullptr, nullptr},
+    {"History Pruning",                 true,  "true",            "check",      0,     0, nullptr, nullptr},
+    {"History Threshold",               true,  "70",              "spin",       0,   100, nullptr, nullptr},
+    {"Futility Pruning",                true,  "true",            "check",      0,     0, nullptr, nullptr},
+    {"Futility Margin",                 true,  "55",              "spin",       0,   500, nullptr, nullptr},
+    {"Delta Pruning",                   true,  "true",            "check",      0,     0, nullptr, nullptr},
+    {"Delta Margin",                    true,  "70",              "spin",       0,   500, nullptr, nullptr},
+    {"Quiescence Check Plies",          true,  "1",               "spin",       0,     4, nullptr, nullptr},
+    {"Material",                        true,  "100",             "spin",       0,   400, nullptr, nullptr},
+    {"Piece Activity",                  true,  "100",             "spin",       0,   400, nullptr, nullptr},
+    {"Piece Square Activity",           true,  "100",             "spin",       0,   400, nullptr, nullptr},
+    {"King Safety",                     true,  "100",             "spin",       0,   400, nullptr, nullptr},
+    {"Pawn Structure",                  true,  "100",             "spin",       0,   400, nullptr, nullptr},
+    {"Passed Pawns",                    true,  "100",             "spin",       0,   400, nullptr, nullptr},
+    {"General Stoichiometry",           true,  "false",           "check",      0,     0, nullptr, nullptr},
+    {"Special Stoichiometry",           true,  "true",            "check",      0,     0, nullptr, nullptr},
+    {"Opening Exchange Bonus",          true,  "30",              "spin",       0,   100, nullptr, nullptr},
+    {"Endgame Exchange Bonus",          true,  "30",              "spin",       0,   100, nullptr, nullptr},
+    {"Vesk Lazy Eval",                  true,  "true",            "check",      0,     0, nullptr, nullptr},
+    {"Vesk Lazy Eval Margin",           true,  "200",             "spin",       0,   900, nullptr, nullptr},
+    {"Vesk King Safety",                true,  "true",            "check",      0,     0, nullptr, nullptr},
+    {"Vesk Extended History Pruning",   true,  "false",           "check",      0,     0, nullptr, nullptr},
+    {"Vesk History Threshold",          false, "40",              "spin",       0,   100, nullptr, nullptr},
+    {"Number of Threads",               true,  "2",               "spin",       1,    16, nullptr, nullptr},
+    {nullptr,                           false, nullptr,           nullptr,      0,     0, nullptr, nullptr},
 };
 
 void option_init() {
@@ -54,11 +55,16 @@ void option_init() {
   }
 }
 
+static bool row_is_spin(const option_row* row) { return strcmp(row->type, "spin") == 0; }
+
 void option_list() {
   for (const option_row* row = option_table; row->name != nullptr; row++) {
     if (!row->declare) continue;
-    if (row->extra != nullptr && row->extra[0] != '\0') {
-      send("option name %s type %s default %s %s", row->name, row->type, row->value, row->extra);
+    if (row_is_spin(row)) {
+      send("option name %s type %s default %s min %d max %d", row->name, row->type, row->value,
+           row->min, row->max);
+    } else if (row->choices != nullptr && row->choices[0] != '\0') {
+      send("option name %s type %s default %s %s", row->name, row->type, row->value, row->choices);
     } else {
       send("option name %s type %s default %s", row->name, row->type, row->value);
     }
@@ -83,15 +89,26 @@ bool option_set(const char* name, const char* value) {
   return true;
 }
 
-const char* option_get_string(const char* name) {
+static const option_row* row_of(const char* name) {
   const option_row* row = option_find(name);
   if (row == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
-  // Before option_init (a unit test reading its module's parameters) the
-  // default is the value.
+  return row;
+}
+
+// Before option_init (a unit test reading its module's parameters) the
+// default is the value.
+static const char* row_value(const option_row* row) {
   return row->value != nullptr ? row->value : row->default_text;
 }
 
-int option_get_int(const char* name) { return my_atoi(option_get_string(name)); }
+const char* option_get_string(const char* name) { return row_value(row_of(name)); }
+
+int option_get_int(const char* name) {
+  const option_row* row = row_of(name);
+  int value = my_atoi(row_value(row));
+  if (!row_is_spin(row)) return value;
+  return value < row->min ? row->min : value > row->max ? row->max : value;
+}
 
 bool option_get_bool(const char* name) {
   const char* value = option_get_string(name);
@@ -99,17 +116,14 @@ bool option_get_bool(const char* name) {
          my_string_equal(value, "1");
 }
 
-static int clamp(int value, int low, int high) {
-  return value < low ? low : value > high ? high : value;
-}
+int option_get_multipv() { return option_get_int("MultiPV"); }
 
-int option_get_multipv() { return clamp(option_get_int("MultiPV"), 1, 10); }
-
-int option_get_threads() { return clamp(option_get_int("Number of Threads"), 1, 16); }
+int option_get_threads() { return option_get_int("Number of Threads"); }
 
 int option_get_hash() {
-  int megabytes = option_get_int("Hash");
-  return megabytes > 1024 ? 1024 : megabytes;
+  const option_row* row = row_of("Hash");
+  if (my_atoi(row_value(row)) < row->min) return hash_below_minimum;
+  return option_get_int("Hash");
 }
 
 const char* option_setoption(char* line) {

@@ -9,9 +9,11 @@ struct option_row {
   const char* name;  // nullptr in the end row
   bool declare;      // whether option_list shows the row
   const char* default_text;
-  const char* type;   // "spin", "check", "string" or "combo"
-  const char* extra;  // range or choice text; nullptr for check and string rows
-  char* value;        // current value, owned (my_malloc)
+  const char* type;     // "spin", "check", "string" or "combo"
+  int min;              // spin rows: the declared range, listed as "min %d max %d";
+  int max;              // 0 and 0 for the other rows
+  const char* choices;  // combo rows: the "var ..." text; nullptr for the others
+  char* value;          // current value, owned (my_malloc)
 };
 
 void option_init();
@@ -20,16 +22,22 @@ option_row* option_find(const char* name);
 bool option_set(const char* name, const char* value);
 
 // Readers; an unknown name is fatal ("option_get(): unknown option").
+// The table stores whatever "setoption" sent (the listing shows it), but a
+// spin option is read within its declared range: a value outside it reads
+// as the nearer end, so no consumer sees a number it was not made for.
 const char* option_get_string(const char* name);
 int option_get_int(const char* name);
 bool option_get_bool(const char* name);
 
-// Readers for the settings whose consumers size fixed tables by them. The
-// table stores whatever "setoption" sent; these keep a value outside the
-// advertised range from reaching the consumers.
-int option_get_multipv();  // "MultiPV", clamped to 1..10
-int option_get_threads();  // "Number of Threads", clamped to 1..16
-int option_get_hash();     // "Hash" in megabytes, at most 1024 (below 4 is left to trans_alloc)
+// Readers for the settings whose consumers size fixed tables by them.
+int option_get_multipv();  // "MultiPV", 1..10 (the display table's lines)
+int option_get_threads();  // "Number of Threads", 1..16 (the thread slots)
+// "Hash" in megabytes, 4..1024, except that a value below the minimum is
+// not raised to it but reads as hash_below_minimum, which sizes no table:
+// the first allocation then makes the default size (16 MB) and a later
+// "setoption" keeps the table there is.
+constexpr int hash_below_minimum = 0;
+int option_get_hash();
 
 // The parsing half of "setoption": finds "name " and "value ", cuts the line
 // between them and stores the value. Returns the option name (pointing into

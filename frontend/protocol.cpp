@@ -209,16 +209,13 @@ void parse_setoption(char* line) {
   const char* name = option_setoption(line);
   if (name == nullptr) return;
   if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
-    // The cache size is held to its declared range so that the conversion
-    // to bytes cannot overflow.
+    // Read within its declared range (16..1024), the size in bytes fits an int.
     int megabytes = option_get_int("Bitbases Cache Size");
-    if (megabytes < 16) megabytes = 16;
-    if (megabytes > 1024) megabytes = 1024;
     egbb_loaded = LoadEgbbLibrary(option_get_string("Bitbases Path"), megabytes << 20);
     if (!egbb_loaded) printf("EgbbProbe not Loaded!\n");
   }
   // A size below the minimum keeps the old table.
-  if (init_done && my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
+  if (init_done && my_string_equal(name, "Hash") && option_get_hash() != hash_below_minimum) {
     trans_free(&transposition_table);
     trans_alloc(&transposition_table);
   }

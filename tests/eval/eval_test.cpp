@@ -370,4 +370,47 @@ TEST(Eval, ColourSymmetryOverRandomGames) {
   EXPECT_GT(positions, 2000);
 }
 
+// The weights and bonuses that options set, sent far beyond their declared
+// range, evaluate exactly as at the range's ends: they are read within the
+// range, so no term is scaled by a number it was not made for (before,
+// "Material" 10000000 overflowed the weight product, which the sanitizer
+// build stops on).
+TEST(Eval, WeightOptionsBeyondTheirRangeEvaluateAsTheirEnds) {
+  init_eval_tables();
+  struct Option { const char* name; const char* max; };
+  const Option options[] = {
+      {"Material", "400"},      {"Piece Activity", "400"},         {"Piece Square Activity", "400"},
+      {"King Safety", "400"},   {"Pawn Structure", "400"},         {"Passed Pawns", "400"},
+      {"Opening Exchange Bonus", "100"}, {"Endgame Exchange Bonus", "100"},
+      {"Vesk Lazy Eval Margin", "900"},
+  };
+  const char* fens[] = {
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/5pk1/6p1/2P5/1P6/6P1/5PK1/8 b - - 0 40",
+      "2r3k1/1b3ppp/pq6/1p1P4/8/1B3N2/PP3PPP/2RQ2K1 b - - 0 1",  // a passed pawn, pieces on both sides
+  };
+  // Every option at one text, or each at its end, then the breakdown of
+  // every position, recomputed (the material and pawn caches hold weighted
+  // terms).
+  auto evaluate = [&](const char* text) {
+    option_scope_t scope;
+    for (const Option& o : options) scope.set(o.name, text != nullptr ? text : o.max);
+    std::vector<int> scores;
+    for (const char* fen : fens) {
+      material_clear(0);
+      pawn_clear(0);
+      eval_breakdown_t b;
+      scores.push_back(eval_breakdown(board_of(fen).get(), 0, &b));
+      scores.push_back(b.blended);
+    }
+    material_clear(0);
+    pawn_clear(0);
+    return scores;
+  };
+  EXPECT_EQ(evaluate("2147483647"), evaluate(nullptr));
+  EXPECT_EQ(evaluate("10000000"), evaluate(nullptr));
+  EXPECT_EQ(evaluate("-2147483648"), evaluate("0"));
+}
+
 }  // namespace

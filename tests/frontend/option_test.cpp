@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/protocol.h"
 #include "frontend/util.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -92,15 +94,68 @@ TEST_F(OptionTest, BoolAcceptsSixWordsAnyCase) {
 }
 
 TEST_F(OptionTest, IntReadsLeadingDecimal) {
+  // "Search Time" (0..3600) has room for every value parsed here but the
+  // saturated ones, which then read as its ends.
   struct Case { const char* text; int value; };
   const Case cases[] = {
-      {"32", 32},  {"  7", 7},   {"-3", -3}, {"+5", 5},  {"12abc", 12},
-      {"abc", 0},  {"", 0},      {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+      {"32", 32},  {"  7", 7},   {"-3", 0},  {"+5", 5},  {"12abc", 12},
+      {"abc", 0},  {"", 0},      {"99999999999", 3600}, {"-99999999999", 0},
   };
   for (const Case& c : cases) {
-    option_set("Hash", c.text);
-    EXPECT_EQ(option_get_int("Hash"), c.value) << '"' << c.text << '"';
+    option_set("Search Time", c.text);
+    EXPECT_EQ(option_get_int("Search Time"), c.value) << '"' << c.text << '"';
   }
+}
+
+// Every spin option reads within its declared range whatever was sent, so
+// that no consumer multiplies or shifts a number it was not made for; the
+// listing still shows the text as sent.
+TEST_F(OptionTest, SpinOptionsReadWithinTheirDeclaredRange) {
+  struct Case { const char* option; const char* text; int value; };
+  const Case cases[] = {
+      {"Material", "10000000", 400},
+      {"Material", "-1", 0},
+      {"Piece Activity", "2147483647", 400},
+      {"Piece Square Activity", "99999999999", 400},
+      {"King Safety", "401", 400},
+      {"Pawn Structure", "-2147483648", 0},
+      {"Passed Pawns", "400", 400},
+      {"History Threshold", "10000000", 100},
+      {"Vesk History Threshold", "-7", 0},
+      {"Futility Margin", "10000000", 500},
+      {"Delta Margin", "-2147483648", 0},
+      {"Vesk Lazy Eval Margin", "901", 900},
+      {"Opening Exchange Bonus", "10000000", 100},
+      {"Endgame Exchange Bonus", "-1", 0},
+      {"NullMove Reduction", "0", 1},
+      {"NullMove Reduction", "7", 6},
+      {"Verification Reduction", "-2147483648", 1},
+      {"Quiescence Check Plies", "-2147483648", 0},
+      {"Quiescence Check Plies", "5", 4},
+      {"Search Depth", "64", 20},
+      {"Search Time", "-1", 0},
+      {"Bitbases Cache Size", "1", 16},
+      {"Bitbases Cache Size", "4096", 1024},
+      {"Hash", "4096", 1024},
+      {"MultiPV", "-4", 1},
+      {"Number of Threads", "64", 16},
+      {"Number of Threads", "3", 3},
+  };
+  for (const Case& c : cases) {
+    option_set(c.option, c.text);
+    EXPECT_EQ(option_get_int(c.option), c.value) << c.option << "=" << c.text;
+    EXPECT_STREQ(option_get_string(c.option), c.text);
+  }
+  // Readers of rows that are not spins are not held to anything.
+  option_set("BookFile", "12345678");
+  EXPECT_EQ(option_get_int("BookFile"), 12345678);
+
+  option_set("Material", "10000000");
+  testing::internal::CaptureStdout();
+  option_list();
+  std::string listing = testing::internal::GetCapturedStdout();
+  EXPECT_NE(listing.find("option name Material type spin default 10000000 min 0 max 400\n"),
+            std::string::npos);
 }
 
 TEST_F(OptionTest, ClampedReadersKeepConsumersInRange) {
@@ -115,7 +170,12 @@ TEST_F(OptionTest, ClampedReadersKeepConsumersInRange) {
       {"Number of Threads", "64", option_get_threads, 16},
       {"Hash", "4096", option_get_hash, 1024},
       {"Hash", "1024", option_get_hash, 1024},
-      {"Hash", "2", option_get_hash, 2},
+      {"Hash", "4", option_get_hash, 4},
+      // Below the minimum "Hash" sizes no table (the rule of the first
+      // allocation and of a later setoption), rather than the smallest.
+      {"Hash", "3", option_get_hash, hash_below_minimum},
+      {"Hash", "2", option_get_hash, hash_below_minimum},
+      {"Hash", "-2147483648", option_get_hash, hash_below_minimum},
   };
   for (const Case& c : cases) {
     option_set(c.option, c.text);
@@ -123,6 +183,37 @@ TEST_F(OptionTest, ClampedReadersKeepConsumersInRange) {
     // The stored text stays as set: the listing shows what was sent.
     EXPECT_STREQ(option_get_string(c.option), c.text);
   }
+}
+
+// "Hash" after the once-only set-up: a value below the minimum leaves the
+// table as it is (it is not read as the minimum), a value in range
+// replaces it, one above the range is read as the maximum.
+TEST(OptionHash, SetoptionAfterInitReplacesTheTableOnlyForAUsableSize) {
+  option_init();
+  option_set("Number of Threads", "1");
+  option_set("OwnBook", "false");
+  option_set("Hash", "4");
+  tables_init();
+  init();
+  ASSERT_EQ(transposition_table.size, (1u << 18) + 3);
+  // An entry written before each setoption survives unless the table was
+  // made anew.
+  const uint64_t key = 0x0123456789ABCDEFull;
+  struct Case { const char* value; uint32_t entries; bool replaced; };
+  const Case cases[] = {
+      {"3", 1u << 18, false}, {"-2147483648", 1u << 18, false}, {"8", 1u << 19, true},
+      {"1", 1u << 19, false}, {"abc", 1u << 19, false},         {"5", 1u << 18, true},
+  };
+  for (const Case& c : cases) {
+    trans_write(&transposition_table, key, 796, 5, bound_exact, 10);
+    std::string line = std::string("setoption name Hash value ") + c.value;
+    parse_setoption(line.data());
+    EXPECT_EQ(transposition_table.size, c.entries + 3) << c.value;
+    trans_hit hit;
+    EXPECT_EQ(trans_probe(&transposition_table, key, &hit), !c.replaced) << c.value;
+  }
+  trans_free(&transposition_table);
+  option_init();
 }
 
 TEST(OptionDeathTest, UnknownOptionIsFatal) {

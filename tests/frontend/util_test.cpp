@@ -29,6 +29,17 @@ TEST(Util, AtollReadsSignedDecimals) {
   EXPECT_EQ(my_atoll("9000000000"), 9000000000LL);
 }
 
+// The conversion behind option_get_int and the go arguments: leading
+// blanks, a sign, the digits up to the first other character, saturation.
+TEST(Util, AtoiReadsLeadingDecimalAndSaturates) {
+  struct Case { const char* text; int value; };
+  const Case cases[] = {
+      {"32", 32},  {"  7", 7},   {"-3", -3}, {"+5", 5},  {"12abc", 12},
+      {"abc", 0},  {"", 0},      {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(my_atoi(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(Util, TimerNeverStartedHasNoCpuUsage) {
   timer t;
   my_timer_reset(&t);

@@ -356,6 +356,9 @@ TEST_F(SearchFull, OptionsBecomeParameters) {
       {"Fail High", "Endgame", "0", "0", true, true, true, true, 0, 1},
       {"never", "NEVER", "100", "4", false, true, false, true, 16384, -3},
       {"Sometimes", "bogus", "50", "2", true, true, true, true, 8192, -1},
+      // Beyond the declared ranges: read as the range's ends (no overflow).
+      {"Always", "Always", "10000000", "-2147483648", true, false, true, false, 16384, 1},
+      {"Always", "Always", "-2147483648", "2147483647", true, false, true, false, 0, -3},
   };
   for (const Case& c : cases) {
     option_set("NullMove Pruning", c.null_mode);
@@ -374,6 +377,24 @@ TEST_F(SearchFull, OptionsBecomeParameters) {
     }
     EXPECT_EQ(p.history_threshold, c.history_threshold) << c.threshold;
     EXPECT_EQ(p.check_threshold, c.check_threshold) << c.check_plies;
+  }
+
+  // The same text for two reductions (1..6) and two margins (0..500).
+  struct Reduction { const char* text; int reduction; int margin; };
+  const Reduction reductions[] = {
+      {"0", 1, 0}, {"4", 4, 4}, {"7", 6, 7}, {"-2147483648", 1, 0}, {"2147483647", 6, 500},
+  };
+  for (const Reduction& r : reductions) {
+    option_set("NullMove Reduction", r.text);
+    option_set("Verification Reduction", r.text);
+    option_set("Futility Margin", r.text);
+    option_set("Delta Margin", r.text);
+    start(start_fen);
+    const search_params_t& p = search_params[thread];
+    EXPECT_EQ(p.null_reduction, r.reduction) << r.text;
+    EXPECT_EQ(p.verification_reduction, r.reduction) << r.text;
+    EXPECT_EQ(p.futility_margin, r.margin) << r.text;
+    EXPECT_EQ(p.delta_margin, r.margin) << r.text;
   }
 }
 
