@@ -16,11 +16,13 @@ void util_init() {
 
 void my_random_init() { srand(static_cast<unsigned>(time(nullptr))); }
 
-int my_random(int n) {
+uint64_t my_random(uint64_t n) {
   // rand() is reduced to the classic 15-bit range so that the draw keeps its
-  // documented granularity whatever RAND_MAX the C library has.
+  // documented granularity whatever RAND_MAX the C library has. The factor
+  // is at most 32767 / 32768, so the product stays below n (and in range of
+  // the conversion) even for the largest n.
   int r = rand() & 0x7FFF;
-  return static_cast<int>(r / 32768.0 * n);
+  return static_cast<uint64_t>(r / 32768.0 * static_cast<double>(n));
 }
 
 int64_t my_atoll(const char* text) {

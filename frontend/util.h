@@ -17,7 +17,8 @@ struct timer {
 
 void util_init();
 void my_random_init();
-int my_random(int n);
+// A draw in 0..n-1 (0 for n = 0), in steps of n / 32768.
+uint64_t my_random(uint64_t n);
 int64_t my_atoll(const char* text);
 // Decimal text to int the way option values and "go" arguments are read:
 // leading blanks skipped, optional sign, digits up to the first non-digit,

@@ -1,6 +1,8 @@
 #include "knowledge/book.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +15,7 @@
 namespace {
 
 FILE* book_file = nullptr;
-int book_entries = 0;
+int64_t book_entries = 0;
 
 constexpr int entry_size = 16;
 
@@ -33,23 +35,37 @@ void book_parameter() {
   if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
 }
 
+// The book as a stream when the name is a regular file, else null. A FIFO,
+// a terminal, a device or a directory is no book: a FIFO would block the
+// open until a writer comes, /dev/stdin would take the protocol's input,
+// and none of them has a size. The name is looked at before it is opened,
+// so that no device is ever opened, and the open does not block, so that a
+// name that became a FIFO in between cannot hold the engine up either.
+static FILE* open_regular_file(const char* file_name) {
+  struct stat status;
+  if (stat(file_name, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  // Reads from a regular file never wait anyway; the flag goes for form.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 void book_open(const char* file_name) {
   book_entries = 0;
-  book_file = fopen(file_name, "rb");
+  book_file = open_regular_file(file_name);
   if (book_file == nullptr) return;
-  // Here a directory opens like a file, then reports a meaningless size and
-  // fails every read; it is no more a book than a file that is not there.
-  struct stat status;
-  if (fstat(fileno(book_file), &status) == 0 && S_ISDIR(status.st_mode)) {
-    fclose(book_file);
-    book_file = nullptr;
-    return;
-  }
-  if (fseek(book_file, 0, SEEK_END) == -1) my_fatal("book_open(): fseek(): %s\n", strerror(errno));
-  long size = ftell(book_file);
+  if (fseeko(book_file, 0, SEEK_END) == -1) my_fatal("book_open(): fseek(): %s\n", strerror(errno));
+  off_t size = ftello(book_file);
   if (size == -1) my_fatal("book_open(): ftell(): %s\n", strerror(errno));
   // A partial entry at the end is never read.
-  book_entries = static_cast<int>(size / entry_size);
+  book_entries = static_cast<int64_t>(size / entry_size);
 }
 
 void book_close() {
@@ -58,7 +74,7 @@ void book_close() {
   book_entries = 0;
 }
 
-int book_size() { return book_entries; }
+int64_t book_size() { return book_entries; }
 
 uint64_t read_integer(FILE* file, int size) {
   uint64_t value = 0;
@@ -73,8 +89,8 @@ uint64_t read_integer(FILE* file, int size) {
   return value;
 }
 
-void read_entry(book_entry* entry, int index) {
-  if (fseek(book_file, static_cast<long>(index) * entry_size, SEEK_SET) == -1) {
+void read_entry(book_entry* entry, int64_t index) {
+  if (fseeko(book_file, static_cast<off_t>(index) * entry_size, SEEK_SET) == -1) {
     my_fatal("read_entry(): fseek(): %s\n", strerror(errno));
   }
   entry->key = read_integer(book_file, 8);
@@ -84,12 +100,13 @@ void read_entry(book_entry* entry, int index) {
   entry->reserved_b = static_cast<uint16_t>(read_integer(book_file, 2));
 }
 
-int find_pos(uint64_t key) {
-  // Lower bound: the first entry whose key is not below key.
-  int left = 0, right = book_entries - 1;
+int64_t find_pos(uint64_t key) {
+  // Lower bound: the first entry whose key is not below key. The midpoint
+  // is taken as an offset from the left end, which cannot overflow.
+  int64_t left = 0, right = book_entries - 1;
   book_entry entry;
   while (left < right) {
-    int mid = (left + right) / 2;
+    int64_t mid = left + (right - left) / 2;
     read_entry(&entry, mid);
     if (key <= entry.key) {
       right = mid;
@@ -104,13 +121,15 @@ int find_pos(uint64_t key) {
 move_t book_move(const board_t* board) {
   if (book_file == nullptr || book_entries == 0) return no_move;
 
-  int index = find_pos(board->key);
+  int64_t index = find_pos(board->key);
   if (index >= book_entries) return no_move;
 
   // One pass of weighted reservoir sampling: after the scan every entry has
-  // been kept with probability weight / total; weight 0 is never kept.
+  // been kept with probability weight / total; weight 0 is never kept. The
+  // total is 64 bits wide: 32 768 entries of the largest weight already
+  // pass the range of an int.
   int best = 0;
-  int total = 0;
+  uint64_t total = 0;
   book_entry entry;
   for (; index < book_entries; index++) {
     read_entry(&entry, index);

@@ -26,16 +26,18 @@ void book_init();
 // "OwnBook" is true. Called at init and after every "setoption".
 void book_parameter();
 
-// A file that cannot be opened silently means no book.
+// A name that is not a regular file (missing, a directory, a FIFO, a
+// terminal, a device) or that cannot be opened silently means no book.
 void book_open(const char* file_name);
 void book_close();
 
-// Number of entries in the open book (0 when there is none).
-int book_size();
+// Number of entries in the open book (0 when there is none). Entry counts
+// and indexes are 64 bits wide: a book file may be larger than 32 GiB.
+int64_t book_size();
 
 uint64_t read_integer(FILE* file, int size);
-void read_entry(book_entry* entry, int index);
-int find_pos(uint64_t key);
+void read_entry(book_entry* entry, int64_t index);
+int64_t find_pos(uint64_t key);
 
 // A legal move of the position taken from the book, or no_move.
 move_t book_move(const board_t* board);

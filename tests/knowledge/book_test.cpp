@@ -4,6 +4,7 @@
 // the two options.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -274,18 +275,66 @@ TEST_F(BookFile, DirectoryIsNoBook) {
   EXPECT_EQ(book_move(board_at(start_fen)), no_move);
 }
 
-// A file that opens but cannot be sized (a pipe) is a fatal error, not an
-// empty book.
-TEST_F(BookFile, UnseekableBookIsFatal) {
+// Names that are not regular files mean no book, at once: before, a FIFO
+// blocked the open until a writer came, and a pipe (/dev/stdin under a
+// chess interface) failed the size and ended the engine. Each case runs in
+// a child under an alarm, so that a blocking open fails the test.
+TEST_F(BookFile, NamesThatAreNoRegularFileMeanNoBook) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        int ends[2];
-        if (pipe(ends) != 0) exit(2);
-        book_open(("/proc/self/fd/" + std::to_string(ends[0])).c_str());
-        exit(3);
-      },
-      testing::ExitedWithCode(1), "^book_open\\(\\): fseek\\(\\): Illegal seek\n$");
+  std::string fifo = dir + "book.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string names[] = {fifo, "/dev/stdin", "/dev/null", "/dev/zero", dir};
+  for (const std::string& name : names) {
+    EXPECT_EXIT(
+        {
+          alarm(20);
+          int ends[2];
+          if (pipe(ends) != 0 || dup2(ends[0], 0) != 0) exit(2);  // standard input is a pipe
+          use_book(name);
+          exit(book_size() == 0 && book_move(board_at(start_fen)) == no_move ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "^$")
+        << name;
+  }
+}
+
+// Offsets past 2^31 entries (32 GiB): the entry count, the midpoint and the
+// seek all need 64 bits. The file is sparse: only its last block is on disk.
+TEST_F(BookFile, EntriesBeyondThirtyTwoGigabytesAreFound) {
+  board_t* board = board_at(start_fen);
+  std::string path = dir + "sparse.bin";
+  const int64_t entries = (int64_t{1} << 31) + 3;  // the zero keys sort first
+  {
+    std::string last;
+    put_big_endian(&last, board->key, 8);
+    put_big_endian(&last, book_move_code("e2", "e4"), 2);
+    put_big_endian(&last, 1, 2);
+    put_big_endian(&last, 0, 4);
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>((entries - 1) * 16)), 0);
+    ASSERT_EQ(fseeko(file, static_cast<off_t>((entries - 1) * 16), SEEK_SET), 0);
+    ASSERT_EQ(fwrite(last.data(), 1, last.size(), file), last.size());
+    ASSERT_EQ(fclose(file), 0);
+  }
+  use_book(path);
+  EXPECT_EQ(book_size(), entries);
+  EXPECT_EQ(find_pos(board->key), entries - 1);
+  EXPECT_EQ(find_pos(0), 0);
+  EXPECT_EQ(find_pos(1), entries);
+  EXPECT_EQ(book_move(board), book_move_code("e2", "e4"));
+}
+
+// The weights of one position add up past the range of an int: 32 770
+// entries of weight 65 535. Every entry keeps its share; before, the total
+// overflowed and the entries after that point were always taken.
+TEST_F(BookFile, WeightTotalBeyondThirtyTwoBits) {
+  board_t* board = board_at(start_fen);
+  std::vector<test_entry> entries(32769, {board->key, book_move_code("d2", "d4"), 65535});
+  entries.push_back({board->key, book_move_code("e2", "e4"), 65535});
+  use_book(write_book("heavy.bin", entries));
+  srand(99);
+  for (int draw = 0; draw < 10; draw++) EXPECT_EQ(book_move(board), book_move_code("d2", "d4"));
 }
 
 TEST_F(BookFile, ReadPastEndIsFatal) {
