@@ -42,6 +42,19 @@ bool pseudo_is_legal(move_t move, board_t* board) {
   return line_step(to, king) == step;  // stays on the pin line, capturing the pinner included
 }
 
+bool en_passant_is_legal(board_t* board) {
+  if (board->ep_target == square_none) return false;
+  list_t list;
+  list.size = 0;
+  add_ep_captures(&list, board, board->ep_target);
+  // The test of pseudo_is_legal plays an en-passant capture and looks at
+  // the king, which holds in check as well.
+  for (int i = 0; i < list.size; i++) {
+    if (pseudo_is_legal(list.moves[i], board)) return true;
+  }
+  return false;
+}
+
 bool move_is_playable(move_t move, const board_t* board) {
   if (move_kind(move) != move_normal) {
     list_t list;

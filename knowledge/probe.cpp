@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "board/move_legal.h"
 #include "board/piece.h"
 #include "board/square.h"
 
@@ -130,9 +131,14 @@ bool bitbase_probe_wanted(const board_t* board, int height, int iteration_depth)
   return height >= probe_height || material_changed;
 }
 
-bool probe_bitbases(const board_t* board, int height, int iteration_depth, int* value) {
+bool probe_bitbases(board_t* board, int height, int iteration_depth, int* value) {
   if (!egbb_loaded.load(std::memory_order_relaxed)) return false;
   if (!bitbase_probe_wanted(board, height, iteration_depth)) return false;
+  // The library answers for the position without the en-passant right,
+  // which is wrong when the capture is what saves or wins: right after a
+  // double step the search has to look. (Only with at most five men and
+  // an en-passant square set: the test plays the capture.)
+  if (board->ep_target != square_none && en_passant_is_legal(board)) return false;
   int raw = egbb_probe(board);
   if (raw == egbb_no_info) return false;
   *value = bitbase_value(raw, height);

@@ -41,5 +41,7 @@ int egbb_probe(const board_t* board);
 // thread's current iteration depth, height the node's distance from the
 // root. Returns true with *value set to the node's value when the position
 // was probed and the library knew it; false when no probe was made or the
-// answer was "unknown" (the search then goes on as usual).
-bool probe_bitbases(const board_t* board, int height, int iteration_depth, int* value);
+// answer was "unknown" (the search then goes on as usual). The library has
+// no en-passant square, so a position with a legal en-passant capture is
+// never probed. The board is restored before returning.
+bool probe_bitbases(board_t* board, int height, int iteration_depth, int* value);

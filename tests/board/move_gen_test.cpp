@@ -156,4 +156,27 @@ TEST(MoveGen, PlayableRejectsStaleCodes) {
   EXPECT_FALSE(move_is_playable(null_move, board.get()));
 }
 
+// Whether any en-passant capture is legal: a pinned capturer does not
+// count, a capture that takes the checking pawn does, one that leaves
+// another check standing does not.
+TEST(MoveGen, EnPassantIsLegal) {
+  struct Case { const char* fen; bool legal; };
+  const Case cases[] = {
+      {"7K/8/1k6/3Pp3/8/8/8/8 w - e6 0 1", true},
+      {"7K/8/1k6/3Pp3/8/8/8/8 w - - 0 1", false},       // no en-passant square
+      {"8/2k5/8/K2Pp2r/8/8/8/8 w - e6 0 1", false},     // both pawns leave the rank
+      {"K6k/8/8/3Pp3/8/5b2/8/8 w - e6 0 1", false},     // d5 pinned on the diagonal
+      {"K6k/8/8/3PpP2/8/5b2/8/8 w - e6 0 1", true},     // f5 may take
+      {"7k/8/8/3pP3/4K3/8/8/8 w - d6 0 1", true},       // takes the checking pawn
+      {"r6k/8/8/3pP3/8/8/8/K7 w - d6 0 1", false},      // the rook's check stays
+      {"8/8/8/8/3pP3/8/1K6/7k b - e3 0 1", true},
+  };
+  for (const Case& c : cases) {
+    auto board = board_of(c.fen);
+    const uint64_t key = board->key;
+    EXPECT_EQ(en_passant_is_legal(board.get()), c.legal) << c.fen;
+    EXPECT_EQ(board->key, key) << c.fen;
+  }
+}
+
 }  // namespace

@@ -155,4 +155,24 @@ TEST_F(EngineBitbases, FourThreadsAgreeWithOne) {
   EXPECT_EQ(search("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 6, 4), "score mate 11");
 }
 
+// With bitbases, the double step e7e5 (d7d5) looked like a mate for Black
+// because the tables were asked about the position after it without the
+// en-passant capture that saves White; the king move keeps the win.
+TEST_F(EngineBitbases, DoubleStepIntoEnPassantIsNotTakenForAWin) {
+  struct Case { const char* fen; const char* best; };
+  const Case cases[] = {
+      {"7K/4p3/1k6/3P4/8/8/8/8 b - - 0 1", "bestmove b6c5"},
+      {"K7/3p4/6k1/4P3/8/8/8/8 b - - 0 1", "bestmove g6f5"},
+  };
+  for (const Case& c : cases) {
+    std::string input = "setoption name Bitbases Path value " + bitbases +
+                        "\nsetoption name Number of Threads value 1\nposition fen " + c.fen +
+                        "\ngo depth 6\nquit\n";
+    std::string out = run_engine(dir, input);
+    EXPECT_NE(out.find(c.best), std::string::npos) << c.fen << "\n" << out;
+    EXPECT_NE(out.find("score mate "), std::string::npos) << c.fen << "\n" << out;
+    EXPECT_EQ(out.find("score mate -"), std::string::npos) << c.fen << "\n" << out;
+  }
+}
+
 }  // namespace

@@ -215,4 +215,25 @@ TEST_F(BitbaseProbe, ProbeGivesNodeValue) {
   EXPECT_FALSE(probe_bitbases(board_at(cases[0].fen), 6, 9, &value));
 }
 
+// The library has no en-passant square: right after a double step that may
+// be taken en passant it would answer for the position without the capture
+// (here a win for Black, where d5xe6 saves White). Such a position is not
+// probed; the same men without the right are.
+TEST_F(BitbaseProbe, NoProbeWhereEnPassantIsLegal) {
+  struct Case { const char* fen; bool probed; };
+  const Case cases[] = {
+      {"7K/8/1k6/3Pp3/8/8/8/8 w - e6 0 1", false},
+      {"7K/8/1k6/3Pp3/8/8/8/8 w - - 0 1", true},
+      {"K7/8/6k1/3pP3/8/8/8/8 w - d6 0 1", false},
+      {"K7/8/6k1/3pP3/8/8/8/8 w - - 0 1", true},
+  };
+  for (const Case& c : cases) {
+    board_t* board = board_at(c.fen);
+    const uint64_t key = board->key;
+    int value = 0;
+    EXPECT_EQ(probe_bitbases(board, 6, 9, &value), c.probed) << c.fen;
+    EXPECT_EQ(board->key, key) << c.fen;
+  }
+}
+
 }  // namespace
