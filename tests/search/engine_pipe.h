@@ -91,14 +91,19 @@ class EnginePipe {
   }
 
   // Reads until a line satisfies the test; that line, or "" when the output
-  // ended or the deadline passed first.
+  // ended or the deadline passed first. The deadline holds for the whole
+  // wait, so an engine that keeps printing without ever answering fails too.
   std::string wait_for(const std::function<bool(const std::string&)>& test,
                        int timeout_ms = safety_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::string line;
-    while (read_line(&line, timeout_ms)) {
+    for (;;) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count());
+      if (left <= 0 || !read_line(&line, left)) return "";
       if (test(line)) return line;
     }
-    return "";
   }
 
   std::string wait_for_prefix(const std::string& prefix, int timeout_ms = safety_ms) {
