@@ -128,9 +128,16 @@ void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int f
     if ((cluster[i].key_word.load(std::memory_order_relaxed) ^ data) != key) continue;
     entry_data old = data_unpack(data);
     if (old.date != table->date) used_bump(table);
-    // A deeper result stays and only takes a move when it has none. A
-    // move-only write never displaces the result of an existing entry.
-    if (old.depth > depth || depth == trans_depth_move_only) {
+    // A search result for the position replaces the stored one, even a
+    // deeper one or a move-only entry: the node was searched because the
+    // stored entry did not decide it (no bound on the right side of the
+    // window, or no bound at all), and keeping it would make every later
+    // visit search the node again and lose what was found. Deeper entries
+    // from helpers far ahead, from an earlier search, or move-only entries
+    // along principal variations otherwise pile up until the tree explodes.
+    // A move-only write never displaces the result of an existing entry; it
+    // only fills in a missing move.
+    if (depth == trans_depth_move_only) {
       data = data_pack(old.move != no_move ? old.move : move, old.depth, table->date, old.flags, old.value);
     } else {
       data = data_pack(move != no_move ? move : old.move, depth, table->date, flags, value);

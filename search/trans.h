@@ -2,8 +2,9 @@
 // shared by every search thread without a lock. Entries sit in overlapping
 // clusters of four starting at (low 32 bits of the key) & mask; each holds the
 // whole 64-bit key, a move, a depth, the date of its last write, two bound
-// flags and a value in table form. Replacement prefers old, then shallow, then
-// loosely bounded entries. Also the conversions of mate and known-win values
+// flags and a value in table form. A new result for a stored key replaces
+// that entry whatever its depth; otherwise replacement prefers old, then
+// shallow, then loosely bounded entries. Also the conversions of mate and known-win values
 // between node form (relative to the root) and table form (relative to the
 // stored node).
 #pragma once

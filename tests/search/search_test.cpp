@@ -409,4 +409,54 @@ TEST_F(SearchEngine, SmpStopAndQuitDuringSearch) {
   EXPECT_EQ(pipe.error_text(), "");
 }
 
+// The nodes of the last iteration's summary line ("info depth d seldepth s
+// time t nodes n nps x") before the next bestmove; -1 when no bestmove came
+// within the safety deadline.
+long long nodes_to_bestmove(EnginePipe* pipe) {
+  long long nodes = -1;
+  std::string best = pipe->wait_for([&nodes](const std::string& line) {
+    if (starts_with(line, "info depth ") && line.find(" seldepth ") != std::string::npos) {
+      nodes = std::stoll(word_after(line, "nodes"));
+    }
+    return is_bestmove(line);
+  });
+  return best.empty() ? -1 : nodes;
+}
+
+// K+Q against K, one thread: a depth-10 search after a deeper search of the
+// same position costs about what it costs on an empty table. It cost two
+// hundred times as much when a search result could not replace the deeper
+// or move-only entry left by the first search: every later visit of such a
+// node searched it again. (With two threads a helper far ahead left those
+// entries within one search, and a depth-10 search did not end at all.)
+TEST_F(SearchEngine, TableLeftByADeeperSearchDoesNotSlowTheNextOne) {
+  const std::string kqk = "position fen 8/8/8/4k3/8/8/2KQ4/8 w - - 0 1";
+  EnginePipe pipe;
+  pipe.send("setoption name Number of Threads value 1");
+  pipe.send(kqk);
+  pipe.send("go depth 10");
+  long long fresh = nodes_to_bestmove(&pipe);
+  ASSERT_GT(fresh, 0);
+  pipe.send("ucinewgame");
+  pipe.send("go depth 12");
+  ASSERT_GT(nodes_to_bestmove(&pipe), 0);
+  pipe.send("go depth 10");
+  long long after = nodes_to_bestmove(&pipe);
+  ASSERT_GT(after, 0);
+  EXPECT_LT(after, 4 * fresh) << "fresh " << fresh << ", after a deeper search " << after;
+
+  // The issue's sequence: a timed search, then a depth-limited one, with
+  // two threads; it hung in about one run of six.
+  pipe.send("setoption name Number of Threads value 2");
+  for (int run = 0; run < 3; run++) {
+    pipe.send("ucinewgame");
+    pipe.send("go movetime 300");
+    ASSERT_GT(nodes_to_bestmove(&pipe), 0);
+    pipe.send("go depth 10");
+    ASSERT_GT(nodes_to_bestmove(&pipe), 0) << "run " << run;
+  }
+  pipe.send("quit");
+  EXPECT_EQ(pipe.finish(), 0);
+}
+
 }  // namespace

@@ -88,21 +88,34 @@ TEST_F(TransTest, KeyZeroMatchesAClearedEntry) {
   EXPECT_EQ(hit.depth, trans_depth_cleared);
 }
 
-TEST_F(TransTest, ShallowerRewriteKeepsDeeperResultAndFillsMissingMove) {
+// A result for a stored position replaces the entry even when the entry is
+// deeper: the node was searched because the entry did not decide it, and a
+// kept entry made every later visit search it again (a K+Q against K search
+// then ran for minutes). Without a move of its own it keeps the old move.
+TEST_F(TransTest, ShallowerRewriteReplacesDeeperResultAndKeepsMissingMove) {
   uint64_t key = key_at(100, 1);
   trans_set_date(&table, 1);
-  trans_write(&table, key, no_move, 10, bound_exact, 55);
+  trans_write(&table, key, 796, 10, bound_exact, 55);
   trans_set_date(&table, 2);
-  trans_write(&table, key, 796, 5, bound_upper, -70);
+  trans_write(&table, key, no_move, 5, bound_upper, -70);
   EXPECT_EQ(table.used.load(), 1u);  // the entry moved to the current date
   trans_hit hit = probe(key);
   EXPECT_EQ(hit.move, 796);
-  EXPECT_EQ(hit.depth, 10);
+  EXPECT_EQ(hit.depth, 5);
+  EXPECT_EQ(hit.flags, bound_upper);
+  EXPECT_EQ(hit.value, -70);
+  // In the same search, too.
+  trans_write(&table, key, 1000, 12, bound_lower, 300);
+  trans_write(&table, key, 1200, 3, bound_exact, 20);
+  hit = probe(key);
+  EXPECT_EQ(hit.move, 1200);
+  EXPECT_EQ(hit.depth, 3);
   EXPECT_EQ(hit.flags, bound_exact);
-  EXPECT_EQ(hit.value, 55);
+  EXPECT_EQ(hit.value, 20);
 
   // The date was refreshed: shallower current entries beside it are evicted
   // before it.
+  trans_write(&table, key, 1200, 10, bound_exact, 20);
   for (uint32_t tag = 2; tag <= 4; tag++) trans_write(&table, key_at(100, tag), 1, 1, 0, 0);
   trans_write(&table, key_at(100, 5), 1, 1, 0, 0);
   EXPECT_TRUE(present(key));
@@ -137,14 +150,17 @@ TEST_F(TransTest, MoveOnlyEntryKeepsResultOfExistingEntry) {
   EXPECT_EQ(hit.value, 40);
   trans_write(&table, key, 1000, trans_depth_move_only, 0, -30000);  // has a move: kept
   EXPECT_EQ(probe(key).move, 796);
-  // A later search result for that position does not displace a move-only entry.
+  // A later search result for that position replaces a move-only entry (it
+  // carries no bound, so it never decides a node), keeping its move when
+  // the result has none.
   uint64_t pv_key = key_at(301, 1);
   trans_write(&table, pv_key, 796, trans_depth_move_only, 0, -30000);
-  trans_write(&table, pv_key, 1000, 12, bound_lower, 500);
+  trans_write(&table, pv_key, no_move, 2, bound_lower, 500);
   hit = probe(pv_key);
   EXPECT_EQ(hit.move, 796);
-  EXPECT_EQ(hit.depth, trans_depth_move_only);
-  EXPECT_EQ(hit.flags, 0);
+  EXPECT_EQ(hit.depth, 2);
+  EXPECT_EQ(hit.flags, bound_lower);
+  EXPECT_EQ(hit.value, 500);
 }
 
 TEST_F(TransTest, ReplacementOrderInACurrentCluster) {
