@@ -12,6 +12,7 @@
 #include "board/move_gen.h"
 #include "board/move_legal.h"
 #include "board/piece.h"
+#include "board/see.h"
 #include "board/square.h"
 #include "board/vector.h"
 #include "eval/eval.h"
@@ -504,7 +505,12 @@ TEST_F(SearchFull, ExtensionsByNodeType) {
   const char* simple = "4k3/8/8/3b4/8/8/8/3RK1N1 w - - 0 1";     // rook, knight against bishop
   const char* crowded = "4k3/8/8/3b4/8/8/8/3RK1Nn w - - 0 1";
   const char* one_reply = "8/p6p/8/8/8/2k5/7P/K6r w - - 0 1";     // Ka2 is the only move
+  // d7+ loses the pawn to the king: an exchange of exactly -100, the floor
+  // above which (inclusive) a check extends at non-PV nodes.
+  const char* pawn_check = "4k3/7p/3P4/8/8/8/7P/4K3 w - - 0 1";
   const Case cases[] = {
+      {pawn_check, "d6d7", node_cut, false, true},
+      {pawn_check, "d6d7", node_all, false, true},
       {bad_check, "f1b5", node_cut, false, false},
       {bad_check, "f1b5", node_pv, false, true},
       {safe_check, "f1b5", node_cut, false, true},
@@ -519,6 +525,8 @@ TEST_F(SearchFull, ExtensionsByNodeType) {
       {one_reply, "a1a2", node_pv, false, true},
   };
   option_set("Vesk Lazy Eval", "false");
+  start(pawn_check);
+  ASSERT_EQ(see_move(move("d6d7"), &board), -100);
   for (const Case& c : cases) {
     start(c.fen);
     int alpha = -value_mate;
