@@ -32,7 +32,7 @@ static bool searching;
 static bool infinite;  // the search may not report its best move on its own
 static bool delay;     // the search ended; its best move waits for stop/ponderhit
 
-static constexpr int line_size = 65536;
+static constexpr int line_size = input_line_max + 1;
 
 static bool is_free() { return !searching && !delay; }
 
@@ -132,7 +132,7 @@ static void reread_parameters() {
 
 void loop_step() {
   char line[line_size];
-  if (!my_file_read_line(stdin, line, line_size)) end_process();
+  if (!input_read_line(line, line_size)) end_process();
 
   if (string_start_with(line, "debug ")) {
     // nothing to do: there is no debug output

@@ -61,8 +61,10 @@ class EnginePipe {
   EnginePipe(const EnginePipe&) = delete;
   EnginePipe& operator=(const EnginePipe&) = delete;
 
-  void send(const std::string& line) {
-    std::string text = line + "\n";
+  void send(const std::string& line) { send_raw(line + "\n"); }
+
+  // Bytes as they are, no newline added: part of a line, or several.
+  void send_raw(const std::string& text) {
     if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) broken_ = true;
   }
 

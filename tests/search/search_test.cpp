@@ -459,4 +459,24 @@ TEST_F(SearchEngine, TableLeftByADeeperSearchDoesNotSlowTheNextOne) {
   EXPECT_EQ(pipe.finish(), 0);
 }
 
+// A line whose end comes later is not waited for: the search goes on and
+// answers on time. Before, the search read the whole line with a blocking
+// call as soon as the first characters came, and stood still until the rest
+// was there (here: never, until after the bestmove).
+TEST_F(SearchEngine, PartOfALineDoesNotHoldTheSearch) {
+  start(start_position, "go movetime 200");
+  engine.send_raw("isrea");
+  std::string best = engine.wait_for(is_bestmove);
+  ASSERT_FALSE(best.empty()) << "no bestmove while half a line waits";
+  engine.send_raw("dy\n");
+  EXPECT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+  engine.send_raw("go dep");
+  engine.send_raw("th 2\nisready\nqu");
+  EXPECT_FALSE(engine.wait_for(is_bestmove).empty());
+  EXPECT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+  engine.send_raw("it\n");
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_EQ(count_bestmoves(engine.lines()), 2);
+}
+
 }  // namespace
