@@ -93,8 +93,22 @@ void init() {
   start_suspend_threads();
 }
 
+[[noreturn]] static void command_quit() {
+  search_limits.threads_exit = true;
+  resume_threads();
+  end_process();
+}
+
 void event() {
-  while (!thread_control[0].stop.load(std::memory_order_relaxed) && input_available()) {
+  while (input_available()) {
+    if (thread_control[0].stop.load(std::memory_order_relaxed)) {
+      // The stopped search ends within moments; the lines after the stop
+      // wait for the loop after it, in order (a GUI's stop, position, go
+      // still works). Only "quit" acts at once. The end of input, too, is
+      // met after the search, which then prints the best move asked for.
+      if (input_line_waiting("quit")) command_quit();
+      return;
+    }
     loop_step();
   }
 }
@@ -152,9 +166,7 @@ void loop_step() {
       parse_position(line);
     }
   } else if (string_equal(line, "quit")) {
-    search_limits.threads_exit = true;
-    resume_threads();
-    end_process();
+    command_quit();
   } else if (string_start_with(line, "setoption ")) {
     if (is_free()) {
       parse_setoption(line);

@@ -44,6 +44,12 @@ constexpr int single_reply_depth = 4;
 // of the limit per thread, but not more often than every 64 nodes.
 constexpr int node_check_share = 8;
 constexpr int node_check_min = 64;
+// A stop or a hard limit that comes during the first pass waits for that
+// pass, which gives every root move its first value, but at most this many
+// seconds; then the search ends at the next check with what it has. (A
+// queen-dense position can make the first pass's quiescence search run
+// for minutes.)
+constexpr double first_pass_grace = 0.1;
 
 // The helper threads. A helper waits on helper_wake until the search
 // generation moves past the last one it saw (or threads_exit is set), so a
@@ -62,6 +68,9 @@ static int threads_prepared = 1;
 // Threads taking part in the current (or last) search, main thread included.
 // Written by the main thread under helper_mutex, only between searches.
 static int threads_in_search = 1;
+// Seconds into the search at which the main thread first saw a stop or a
+// hard limit during the first pass; negative before. Main thread only.
+static double hard_stop_seen = -1.0;
 
 static void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -115,6 +124,7 @@ static void result_clear(search_result_t* result) {
 }
 
 void search_clear() {
+  hard_stop_seen = -1.0;
   search_limits.infinite = false;
   search_limits.depth_is_limited = false;
   search_limits.depth_limit = 0;
@@ -243,6 +253,19 @@ static void set_check_steps() {
   }
 }
 
+// A search that ended inside its first pass before any root move had a
+// value (a stop or a hard limit, after the grace): the first move of the
+// main thread's root order stands in, so that bestmove is a legal move.
+static void result_fallback() {
+  for (int t = 0; t < threads_in_search; t++) {
+    if (search_result[t][0].move != no_move) return;
+  }
+  search_result_t& result = search_result[0][0];
+  result.move = root_state[0].root_moves.moves[0];
+  result.pv[0] = result.move;
+  result.pv[1] = no_move;
+}
+
 void search() {
   display_reset();
 
@@ -301,6 +324,7 @@ void search() {
   resume_threads();
   search_smp(0);
   stop_and_wait_helpers();
+  result_fallback();
   display_flush();
 }
 
@@ -415,6 +439,16 @@ static bool main_must_stop() {
          (control.stop || (root_state[0].limit_reached && !search_limits.infinite));
 }
 
+// Called on the main thread while something that must end the search is in
+// force (a stop, the hard time limit): whether the search may end now. After
+// the first pass it may at once; during the first pass once first_pass_grace
+// has passed since this was first seen.
+static bool hard_stop_due(double time) {
+  if (thread_control[0].can_stop) return true;
+  if (hard_stop_seen < 0.0) hard_stop_seen = time;
+  return time >= hard_stop_seen + first_pass_grace;
+}
+
 void search_check(int thread) {
   if (thread != 0) {
     if (thread_control[thread].stop) throw search_abandoned{};
@@ -431,17 +465,25 @@ void search_check(int thread) {
   if (search_limits.depth_is_limited && root.depth > search_limits.depth_limit) {
     root.limit_reached = true;
   }
+  double time = thread_state[0].time;
+  bool hard_limit = false;
   if (search_limits.time_is_limited) {
-    double time = thread_state[0].time;
-    if (time >= search_limits.time_limit_2) root.limit_reached = true;
+    if (time >= search_limits.time_limit_2) {
+      root.limit_reached = true;
+      hard_limit = !search_limits.infinite;
+    }
     if (time >= search_limits.time_limit_1 && !root.value_dropped && !root.value_dropped_before &&
         root.current_move_index == 0) {
       root.limit_reached = true;
     }
   }
-  if (node_limit_reached()) root.limit_reached = true;
+  if (node_limit_reached()) {
+    root.limit_reached = true;
+    hard_limit = hard_limit || !search_limits.infinite;
+  }
 
   if (main_must_stop()) throw search_abandoned{};
+  if ((thread_control[0].stop || hard_limit) && hard_stop_due(time)) throw search_abandoned{};
 }
 
 void search_send_stat(int thread) {

@@ -104,4 +104,50 @@ TEST_F(SearchCheck, LimitRulesOfThePoll) {
   }
 }
 
+// During the first pass a stop or the hard limit is waited out for a short
+// grace only, counted from the check that first saw it; the soft limit and,
+// while infinite, the hard limit still wait for the whole pass. The clock is
+// set by moving the main thread's timer start: each check sees the elapsed
+// time given, whenever it runs.
+TEST_F(SearchCheck, FirstPassEndsAGraceAfterAStopOrTheHardLimit) {
+  struct GraceCase {
+    const char* name;
+    bool stop;
+    bool infinite;
+    double soft;
+    double hard;
+    bool abandons;  // at a check 0.5 s after the first one
+  };
+  const GraceCase cases[] = {
+      {"stop", true, false, never, never, true},
+      {"hard limit", false, false, never, 0.0, true},
+      {"stop while infinite", true, true, never, never, true},
+      {"hard limit while infinite", false, true, never, 0.0, false},
+      {"soft limit", false, false, 0.0, never, false},
+      {"no limit", false, false, never, never, false},
+  };
+  auto check_abandons = [](double elapsed) {
+    thread_state[0].timer.start_real = now_real() - elapsed;
+    try {
+      search_check(0);
+    } catch (const search_abandoned&) {
+      return true;
+    }
+    return false;
+  };
+  for (const GraceCase& c : cases) {
+    SetUp();
+    search_limits.infinite = c.infinite;
+    search_limits.time_is_limited = true;
+    search_limits.time_limit_1 = c.soft;
+    search_limits.time_limit_2 = c.hard;
+    thread_control[0].can_stop = false;
+    thread_control[0].stop = c.stop;
+    root_state[0].depth = 1;
+    EXPECT_FALSE(check_abandons(5.0)) << c.name << ": at the first sight";
+    EXPECT_FALSE(check_abandons(5.03)) << c.name << ": within the grace";
+    EXPECT_EQ(check_abandons(5.5), c.abandons) << c.name << ": past the grace";
+  }
+}
+
 }  // namespace

@@ -479,4 +479,69 @@ TEST_F(SearchEngine, PartOfALineDoesNotHoldTheSearch) {
   EXPECT_EQ(count_bestmoves(engine.lines()), 2);
 }
 
+// Positions whose first pass alone runs for minutes (the quiescence search
+// of many queens): a stop, or the hard limit of a move time, ends the search
+// a moment later with a legal move, "isready" is answered during the pass
+// and after a stop, and "quit" after a stop ends the engine. Before, a stop
+// or the hard limit waited for the whole pass, and input was no longer read
+// once a stop had come, so neither isready nor quit was answered.
+TEST_F(SearchEngine, QueenDenseFirstPassAnswersStopIsreadyAndQuit) {
+  const char* const fens[] = {
+      "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w KQkq - 0 1",
+      "1b1r4/n1QQ1PK1/P2Q1b2/2P2NBr/2Pqn2N/1k3pRq/1ppRp1q1/5B2 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    for (const char* threads : {"1", "2"}) {
+      SCOPED_TRACE(std::string(fen) + ", threads " + threads);
+      const std::set<std::string> legal = legal_moves(fen);
+      EnginePipe pipe;
+      pipe.send(std::string("setoption name Number of Threads value ") + threads);
+      pipe.send("position fen " + std::string(fen));
+      pipe.send("go movetime 200");
+      std::string best = pipe.wait_for(is_bestmove);
+      ASSERT_FALSE(best.empty()) << "no bestmove for go movetime 200";
+      EXPECT_TRUE(legal.count(word_after(" " + best + " ", "bestmove"))) << best;
+
+      pipe.send("go infinite");
+      ASSERT_EQ(pipe.wait_for_prefix("info depth 1"), "info depth 1");
+      pipe.send("isready");
+      EXPECT_EQ(pipe.wait_for_prefix("readyok"), "readyok");
+      pipe.send("stop");
+      pipe.send("isready");
+      best = pipe.wait_for(is_bestmove);
+      ASSERT_FALSE(best.empty()) << "no bestmove after stop";
+      EXPECT_TRUE(legal.count(word_after(" " + best + " ", "bestmove"))) << best;
+      EXPECT_EQ(pipe.wait_for_prefix("readyok"), "readyok");
+
+      pipe.send("go infinite");
+      ASSERT_EQ(pipe.wait_for_prefix("info depth 1"), "info depth 1");
+      pipe.send("stop");
+      pipe.send("quit");
+      EXPECT_EQ(pipe.finish(), 0);
+      EXPECT_LE(count_bestmoves(pipe.lines()), 3);
+      EXPECT_EQ(pipe.error_text(), "");
+    }
+  }
+}
+
+// What a stopped search keeps for after it: the lines that follow the stop
+// run in order once the best move is out, as a GUI's stop, position, go
+// expects.
+TEST_F(SearchEngine, LinesAfterAStopRunInOrderAfterTheSearch) {
+  const std::string rook_mate = "7k/8/8/8/8/8/8/K5R1 w - - 0 1";
+  start("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w KQkq - 0 1", "go infinite");
+  ASSERT_EQ(engine.wait_for_prefix("info depth 1"), "info depth 1");
+  engine.send("stop");
+  engine.send("position fen " + rook_mate);
+  engine.send("go depth 3");
+  engine.send("isready");
+  ASSERT_FALSE(engine.wait_for(is_bestmove).empty());
+  std::string second = engine.wait_for(is_bestmove);
+  EXPECT_TRUE(legal_moves(rook_mate).count(word_after(" " + second + " ", "bestmove"))) << second;
+  EXPECT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_EQ(count_bestmoves(engine.lines()), 2);
+}
+
 }  // namespace
