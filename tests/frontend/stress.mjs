@@ -5,8 +5,14 @@
 // legal in the position searched, that every "isready" is answered promptly,
 // and that the process neither hangs nor dies.
 //
+// With --split every command line is written in pieces cut at random byte
+// boundaries, with short pauses between them, and during some searches the
+// first bytes of an "isready" are sent while its rest is held back until the
+// bestmove has come: a search that waited for the end of a line would miss
+// its bestmove deadline.
+//
 //   node stress.mjs ENGINE [--rounds N] [--seed S] [--patience F] [--log FILE]
-//                          [--chess PATH_TO_CHESS_JS]
+//                          [--chess PATH_TO_CHESS_JS] [--split]
 
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
@@ -23,6 +29,7 @@ const opt = (name, fallback) => {
 const rounds = Number(opt('rounds', 300));
 // Sanitizer builds run many times slower: every wait is multiplied by this.
 const patience = Number(opt('patience', 1));
+const split = args.includes('--split');
 const logFile = opt('log', null);  // every line both ways, for replaying a failure
 const log = (text) => { if (logFile) appendFileSync(logFile, `${Date.now()} ${text}\n`); };
 let seed = Number(opt('seed', 1)) >>> 0;
@@ -66,7 +73,24 @@ function fail(message) {
   failures.push(message);
   console.error('FAIL: ' + message);
 }
-function send(line) { log('< ' + line); proc.stdin.write(line + '\n'); }
+function write(text) { proc.stdin.write(text); }
+
+// One command line; with --split in one to four pieces, 0 to 15 ms apart.
+async function send(line) {
+  log('< ' + line);
+  const text = line + '\n';
+  if (!split) { write(text); return; }
+  const cuts = [];
+  for (let n = random(4); n > 0; n--) cuts.push(1 + random(text.length - 1));
+  cuts.sort((a, b) => a - b);
+  let at = 0;
+  for (const cut of cuts) {
+    write(text.slice(at, cut));
+    at = cut;
+    await sleep(random(16));
+  }
+  write(text.slice(at));
+}
 
 // Waits until a line matching the test arrives; returns it, or null on timeout.
 // Only the matched line is taken: a "bestmove" that came before an awaited
@@ -106,7 +130,7 @@ function checkBestmove(line, chess, where) {
 }
 
 async function isready(where) {
-  send('isready');
+  await send('isready');
   if (!(await expect((l) => l === 'readyok', 5000 * patience))) fail(`${where}: no readyok within ${5 * patience} s`);
 }
 
@@ -139,7 +163,7 @@ function randomGo(chess) {
   }
 }
 
-send('uci');
+await send('uci');
 if (!(await expect((l) => l === 'uciok', 5000 * patience))) fail('no uciok');
 await isready('start');
 
@@ -148,7 +172,7 @@ for (let round = 0; round < rounds && !exited; round++) {
   const where = `round ${round}`;
   // Between searches: options, position, the odd isready.
   if (random(4) === 0) {
-    send(pick([
+    await send(pick([
       `setoption name Hash value ${pick([1, 4, 8, 16, 2000])}`,
       `setoption name MultiPV value ${pick([0, 1, 2, 3, 11])}`,
       `setoption name Number of Threads value ${pick([1, 2, 3, 4, 17])}`,
@@ -156,32 +180,47 @@ for (let round = 0; round < rounds && !exited; round++) {
     ]));
   }
   const { chess, text } = randomPosition();
-  send(text);
+  await send(text);
   if (random(3) === 0) await isready(where);
   const go = randomGo(chess);
-  send(go.text);
+  await send(go.text);
   searches++;
   // Mid-search traffic at a random moment.
   await sleep(random(30));
   if (random(3) === 0) await isready(`${where} mid-search`);
   if (go.kind === 'infinite') {
     if (await expect((l) => l.startsWith('bestmove'), random(40))) fail(`${where}: bestmove before stop in infinite search`);
-    send('stop');
+    await send('stop');
   } else if (go.kind === 'ponder') {
-    send(random(2) === 0 ? 'ponderhit' : 'stop');
+    await send(random(2) === 0 ? 'ponderhit' : 'stop');
   } else if (random(4) === 0) {
-    send('stop');
+    await send('stop');
+  }
+  // The first bytes of a line whose rest comes only after the bestmove.
+  let held = null;
+  if (split && random(2) === 0) {
+    const cut = 1 + random(6);
+    log(`< (part) ${'isready'.slice(0, cut)}`);
+    write('isready'.slice(0, cut));
+    held = 'isready'.slice(cut) + '\n';
   }
   const best = await expect((l) => l.startsWith('bestmove'), 20000 * patience);
-  if (!best) { fail(`${where}: no bestmove for "${go.text}" after "${text}"`); break; }
+  if (!best) {
+    fail(`${where}: no bestmove for "${go.text}" after "${text}"${held ? ' while part of a line waited' : ''}`);
+    break;
+  }
   checkBestmove(best, chess, where);
+  if (held) {
+    write(held);
+    if (!(await expect((l) => l === 'readyok', 5000 * patience))) fail(`${where}: no readyok for the completed line`);
+  }
   // A stray stop or ponderhit when idle must not produce a second bestmove.
-  if (random(5) === 0) send(pick(['stop', 'ponderhit']));
+  if (random(5) === 0) await send(pick(['stop', 'ponderhit']));
 }
 
 await isready('end');
 if (lines.some((l) => l.startsWith('bestmove'))) fail('a bestmove arrived that no go asked for');
-send('quit');
+await send('quit');
 await expect(() => false, 3000 * patience);
 if (!exited) { fail('engine did not exit after quit'); proc.kill('SIGKILL'); }
 else if (exited.code !== 0) fail(`engine exited with ${exited.code ?? exited.signal}`);
