@@ -291,7 +291,9 @@ TEST_F(BookFile, NamesThatAreNoRegularFileMeanNoBook) {
           int ends[2];
           if (pipe(ends) != 0 || dup2(ends[0], 0) != 0) exit(2);  // standard input is a pipe
           use_book(name);
-          exit(book_size() == 0 && book_move(board_at(start_fen)) == no_move ? 0 : 3);
+          bool no_book = book_size() == 0 && book_move(board_at(start_fen)) == no_move;
+          std::filesystem::remove_all(dir);  // the child's own scratch directory
+          exit(no_book ? 0 : 3);
         },
         testing::ExitedWithCode(0), "^$")
         << name;
