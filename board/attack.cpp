@@ -1,5 +1,6 @@
 #include "board/attack.h"
 
+#include "board/bitboard.h"
 #include "board/vector.h"
 
 int delta_line_step[delta_count];
@@ -108,6 +109,7 @@ void attack_init() {
   for (int i = 0; king_steps[i] != 0; i++) delta_attackers[king_steps[i] + delta_offset] |= king_flag;
 
   approach_init();
+  bitboard_init();
 }
 
 bool is_attacked(const board_t* board, int to, int colour) {

@@ -1,7 +1,8 @@
 // Attack tables indexed by square delta (to - from + delta_offset) and the
 // attack queries built on them: is a square attacked, which pieces give check
 // (attack_info), is a man pinned. The tables are written once by attack_init
-// (after piece_init and vector_init) and only read afterwards.
+// (after piece_init and vector_init), which also builds the square-set tables
+// of bitboard.h, and only read afterwards.
 #pragma once
 
 #include "board/board.h"

@@ -77,6 +77,17 @@ void board_init_list(board_t* board) {
   board->last_tactical_to = square_none;
   board->last_mover = empty;
 
+  for (int colour = white; colour <= black; colour++) board->colour_bb[colour] = 0;
+  for (int kind = 0; kind < kind_count_12; kind++) board->kind_bb[kind] = 0;
+  for (int colour = white; colour <= black; colour++) {
+    for (const int* list : {board->piece_list[colour], board->pawn_list[colour]}) {
+      for (const int* p = list; *p != square_none; p++) {
+        board->colour_bb[colour] |= bb_of_square(*p);
+        board->kind_bb[piece_kind12[board->squares[*p]]] |= bb_of_square(*p);
+      }
+    }
+  }
+
   board->pst_opening = 0;
   board->pst_endgame = 0;
   for (int colour = white; colour <= black; colour++) {

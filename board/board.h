@@ -1,11 +1,12 @@
 // The position record: the 256-square array with piece and pawn lists per
-// colour (king first), counts, pawn rank bits, game state, running
-// piece-square and material sums, the three keys and the stack of earlier
-// keys for repetition detection.
+// colour (king first), counts, pawn rank bits, the men as square sets per
+// colour and per kind, game state, running piece-square and material sums,
+// the three keys and the stack of earlier keys for repetition detection.
 #pragma once
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/piece.h"
 #include "board/square.h"
 
@@ -36,6 +37,10 @@ struct board_t {
   int last_mover;
   int pst_opening;
   int pst_endgame;
+  // The squares of each colour's men and of each 12-kind's men, as 64-bit
+  // sets (bitboard.h); they always agree with squares.
+  bitboard_t colour_bb[colour_count];
+  bitboard_t kind_bb[kind_count_12];
   uint64_t key;
   uint64_t pawn_key;
   uint64_t material_key;

@@ -20,6 +20,13 @@ static inline int pst_of(int piece, int square, int stage) {
   return pst_table[piece_kind12[piece]][square_to_sq64[square]][stage];
 }
 
+// Flips the squares in the colour set and the kind set of the piece: a man
+// leaving, arriving, or (both squares at once) moving.
+static inline void toggle_man_bb(board_t* board, int piece, bitboard_t squares) {
+  board->colour_bb[piece_colour(piece)] ^= squares;
+  board->kind_bb[piece_kind12[piece]] ^= squares;
+}
+
 // The list and count a man of this colour belongs to. A pawn's rank bit is
 // toggled on the way, because the caller is taking it off the square or
 // putting it there.
@@ -55,6 +62,7 @@ static inline void remove_man(board_t* board, int square) {
   board->total_pieces--;
   board->kind_count[piece_kind12[piece]]--;
   board->material_sum[colour] -= piece_value[piece];
+  toggle_man_bb(board, piece, bb_of_square(square));
 }
 
 // Puts the piece on the square and into its list at the index, shifting the
@@ -76,6 +84,7 @@ static inline void insert_man(board_t* board, int square, int piece, int index) 
   board->total_pieces++;
   board->kind_count[piece_kind12[piece]]++;
   board->material_sum[colour] += piece_value[piece];
+  toggle_man_bb(board, piece, bb_of_square(square));
 }
 
 // Moves a man to an empty square; its list entry stays at the same index.
@@ -86,6 +95,7 @@ static inline void move_man(board_t* board, int from, int to) {
   board->squares[to] = piece;
   board->list_index[from] = -1;
   board->list_index[to] = index;
+  toggle_man_bb(board, piece, bb_of_square(from) | bb_of_square(to));
   if (piece_is_pawn(piece)) {
     int colour = piece_colour(piece);
     board->pawn_list[colour][index] = to;

@@ -1,6 +1,7 @@
 #include "board/move_gen.h"
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/move_evasion.h"
 #include "board/move_legal.h"
 
@@ -9,6 +10,47 @@ namespace {
 // Rank of a pawn square as seen from its own side.
 bool on_second_rank(int square, int colour) { return square_rank_for(square, colour) == rank_2; }
 bool on_seventh_rank(int square, int colour) { return square_rank_for(square, colour) == rank_7; }
+
+// The directions of a slider's step list, in its order (bishop -17, -15, 15,
+// 17; rook -16, -1, 1, 16; queen all eight), as indexes of direction_steps.
+constexpr int bishop_directions[] = {0, 2, 5, 7};
+constexpr int rook_directions[] = {1, 3, 4, 6};
+constexpr int queen_directions[] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// One move from the origin to every member of the set, lowest square first.
+// For a knight or a king that is the order of its step list, whose steps
+// grow from the most negative to the most positive.
+void add_moves_to_set(list_t* list, int from64, bitboard_t targets) {
+  for (; targets != 0; targets = bb_without_lowest(targets)) list_add(list, move_make_64(from64, bb_lowest(targets)));
+}
+
+// The capture at the end of each direction, in the given direction order:
+// the first man on the ray, when it is an enemy.
+template <int count>
+void add_ray_captures(list_t* list, int from64, const int (&directions)[count], bitboard_t occupied,
+                      bitboard_t enemy) {
+  for (int direction : directions) {
+    if ((ray_bb[direction][from64] & enemy) == 0) continue;  // nothing to take that way
+    int to64 = bb_first_on_ray(direction, from64, occupied);
+    if (bb_has_sq64(enemy, to64)) list_add(list, move_make_64(from64, to64));
+  }
+}
+
+void add_piece_captures(list_t* list, int from64, int piece, bitboard_t occupied, bitboard_t enemy) {
+  switch (piece_type6[piece]) {
+    case type_knight: add_moves_to_set(list, from64, knight_bb[from64] & enemy); break;
+    case type_king: add_moves_to_set(list, from64, king_bb[from64] & enemy); break;
+    case type_bishop:
+      if (bishop_lines_bb[from64] & enemy) add_ray_captures(list, from64, bishop_directions, occupied, enemy);
+      break;
+    case type_rook:
+      if (rook_lines_bb[from64] & enemy) add_ray_captures(list, from64, rook_directions, occupied, enemy);
+      break;
+    default:  // queen
+      add_ray_captures(list, from64, queen_directions, occupied, enemy);
+      break;
+  }
+}
 
 }  // namespace
 
@@ -70,19 +112,17 @@ void add_captures(list_t* list, const board_t* board) {
   int opp_flag = colour_flag(colour_opp(me));
   const int* squares = board->squares;
 
+  // The same moves, in the same order, as walking each step of each piece to
+  // its first man; the square sets skip the walks over empty squares.
+  bitboard_t enemy = board->colour_bb[colour_opp(me)];
+  bitboard_t occupied = enemy | board->colour_bb[me];
   for (const int* p = board->piece_list[me]; *p != 0; p++) {
-    int from = *p;
-    int piece = squares[from];
-    const int* steps = piece_steps[piece];
-    bool slider = piece_is_slider(piece);
-    for (int i = 0; steps[i] != 0; i++) {
-      int to = from + steps[i];
-      if (slider) {
-        while (squares[to] == empty) to += steps[i];
-      }
-      if (squares[to] & opp_flag) list_add(list, move_make(from, to));
-    }
+    add_piece_captures(list, square_to_sq64[*p], squares[*p], occupied, enemy);
   }
+
+  // Most positions have no pawn capture and no pawn about to promote.
+  bitboard_t pawns = board->kind_bb[kind_make(type_pawn, me)];
+  if ((bb_pawn_attacks(pawns, me) & enemy) == 0 && (pawns & seventh_rank_bb[me]) == 0) return;
 
   int forward = pawn_step[me];
   for (const int* p = board->pawn_list[me]; *p != 0; p++) {

@@ -40,6 +40,8 @@ constexpr int kind_white_rook = 6, kind_black_rook = 7;
 constexpr int kind_white_queen = 8, kind_black_queen = 9;
 constexpr int kind_white_king = 10, kind_black_king = 11;
 constexpr int kind_count_12 = 12;
+// The 12-kind index of a type (below) and colour.
+constexpr int kind_make(int type, int colour) { return 2 * type + colour; }
 
 // Type indexes (both colours).
 constexpr int type_pawn = 0, type_knight = 1, type_bishop = 2;

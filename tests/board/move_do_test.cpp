@@ -97,6 +97,12 @@ void expect_matches_scratch(const board_t* board, board_t* scratch, const char* 
   EXPECT_EQ(board->key, scratch->key) << context;
   EXPECT_EQ(board->pawn_key, scratch->pawn_key) << context;
   EXPECT_EQ(board->material_key, scratch->material_key) << context;
+  for (int colour = white; colour <= black; colour++) {
+    EXPECT_EQ(board->colour_bb[colour], scratch->colour_bb[colour]) << context << ": colour set " << colour;
+  }
+  for (int kind = 0; kind < kind_count_12; kind++) {
+    EXPECT_EQ(board->kind_bb[kind], scratch->kind_bb[kind]) << context << ": kind set " << kind;
+  }
 }
 
 TEST_F(MoveDo, CastlingMovesTheRookAndDropsBothRights) {

@@ -1,0 +1,51 @@
+#include "board/bitboard.h"
+
+#include "board/piece.h"
+
+bitboard_t ray_bb[direction_count][64];
+bitboard_t knight_bb[64];
+bitboard_t king_bb[64];
+bitboard_t bishop_lines_bb[64];
+bitboard_t rook_lines_bb[64];
+int step_direction[2 * step_direction_offset + 1];
+
+namespace {
+
+// Targets of single steps that stay on the board.
+bitboard_t leaper_targets(int square, const int* steps) {
+  bitboard_t targets = 0;
+  for (int i = 0; steps[i] != 0; i++) {
+    if (square_is_ok(square + steps[i])) targets |= bb_of_square(square + steps[i]);
+  }
+  return targets;
+}
+
+bool step_is_diagonal(int step) { return step == -17 || step == -15 || step == 15 || step == 17; }
+
+}  // namespace
+
+void bitboard_init() {
+  for (int& entry : step_direction) entry = -1;
+  for (int direction = 0; direction < direction_count; direction++) {
+    step_direction[direction_steps[direction] + step_direction_offset] = direction;
+  }
+
+  for (int sq64 = 0; sq64 < 64; sq64++) {
+    int square = sq64_to_square[sq64];
+    bishop_lines_bb[sq64] = 0;
+    rook_lines_bb[sq64] = 0;
+    for (int direction = 0; direction < direction_count; direction++) {
+      int step = direction_steps[direction];
+      bitboard_t ray = 0;
+      for (int sq = square + step; square_is_ok(sq); sq += step) ray |= bb_of_square(sq);
+      ray_bb[direction][sq64] = ray;
+      if (step_is_diagonal(step)) {
+        bishop_lines_bb[sq64] |= ray;
+      } else {
+        rook_lines_bb[sq64] |= ray;
+      }
+    }
+    knight_bb[sq64] = leaper_targets(square, knight_steps);
+    king_bb[sq64] = leaper_targets(square, king_steps);
+  }
+}

@@ -1,0 +1,74 @@
+// Square sets as 64-bit masks over the 64-square index (a1 = bit 0 .. h8 =
+// bit 63), and the geometry tables that turn a walk along a line into a few
+// mask operations: the ray of every direction from every square, the knight
+// and king targets, and the lines a bishop or rook sees on an empty board.
+//
+// The board keeps one mask per colour and one per 12-kind (board_t), so a
+// question like "which men stand on this ray" is one AND. The walks of the
+// 16x16 array stay the reference; the masks only answer the same questions
+// faster, and the generators still emit moves in the array's walk order.
+//
+// The tables are written once by bitboard_init (called from attack_init) and
+// only read afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "board/square.h"
+
+typedef uint64_t bitboard_t;
+
+// Directions in the order of queen_steps (and of king_steps): the first four
+// walk towards lower squares, the last four towards higher ones.
+constexpr int direction_count = 8;
+constexpr int direction_steps[direction_count] = {-17, -16, -15, -1, 1, 15, 16, 17};
+constexpr bool direction_is_up(int direction) { return direction >= 4; }
+
+// Squares from the square (excluded) to the board edge along the direction.
+extern bitboard_t ray_bb[direction_count][64];
+// Knight and king targets of a square.
+extern bitboard_t knight_bb[64];
+extern bitboard_t king_bb[64];
+// Every square a bishop (diagonals) or a rook (rank and file) on the square
+// sees on an empty board.
+extern bitboard_t bishop_lines_bb[64];
+extern bitboard_t rook_lines_bb[64];
+// Direction index of a unit step, indexed by step + step_direction_offset;
+// -1 for anything that is not one of the eight unit steps.
+constexpr int step_direction_offset = 17;
+extern int step_direction[2 * step_direction_offset + 1];
+
+void bitboard_init();
+
+inline bitboard_t bb_of_sq64(int sq64) { return bitboard_t{1} << sq64; }
+inline bitboard_t bb_of_square(int square) { return bb_of_sq64(square_to_sq64[square]); }
+inline bool bb_has_sq64(bitboard_t set, int sq64) { return ((set >> sq64) & 1) != 0; }
+
+// Lowest and highest member; the set must not be empty (both builtins are
+// undefined on 0).
+inline int bb_lowest(bitboard_t set) { return __builtin_ctzll(set); }
+inline int bb_highest(bitboard_t set) { return 63 - __builtin_clzll(set); }
+inline bitboard_t bb_without_lowest(bitboard_t set) { return set & (set - 1); }
+
+constexpr bitboard_t file_a_bb = 0x0101010101010101ull;
+constexpr bitboard_t file_h_bb = file_a_bb << 7;
+constexpr bitboard_t rank_1_bb = 0xFFull;
+// Each colour's seventh rank, where its pawns stand before promoting.
+constexpr bitboard_t seventh_rank_bb[2] = {rank_1_bb << 48, rank_1_bb << 8};
+
+// The squares the pawns of the colour attack (diagonally forward). One rank
+// is 8 bits; a pawn on the a-file has no capture towards lower files, one on
+// the h-file none towards higher files.
+inline bitboard_t bb_pawn_attacks(bitboard_t pawns, int colour) {
+  if (colour == 0) return ((pawns & ~file_a_bb) << 7) | ((pawns & ~file_h_bb) << 9);
+  return ((pawns & ~file_a_bb) >> 9) | ((pawns & ~file_h_bb) >> 7);
+}
+
+// The first man met walking from the square along the direction, as a
+// 64-square index, or -1 when the walk reaches the edge. Walking up, the
+// nearest man is the lowest member of the ray; walking down, the highest.
+inline int bb_first_on_ray(int direction, int sq64, bitboard_t occupied) {
+  bitboard_t met = ray_bb[direction][sq64] & occupied;
+  if (met == 0) return -1;
+  return direction_is_up(direction) ? bb_lowest(met) : bb_highest(met);
+}

@@ -1,0 +1,83 @@
+#include "board/bitboard.h"
+
+#include <gtest/gtest.h>
+
+#include "move_fixtures.h"
+
+namespace {
+
+// The squares a walk of the 16x16 array visits from the square along the
+// step before it leaves the board.
+bitboard_t walked_ray(int square, int step) {
+  bitboard_t ray = 0;
+  for (int sq = square + step; square_is_ok(sq); sq += step) ray |= bb_of_square(sq);
+  return ray;
+}
+
+TEST(Bitboard, RaysAndLeapersMatchTheArrayWalks) {
+  init_board_tables();
+  for (int sq64 = 0; sq64 < 64; sq64++) {
+    int square = sq64_to_square[sq64];
+    bitboard_t diagonals = 0, straights = 0;
+    for (int direction = 0; direction < direction_count; direction++) {
+      int step = queen_steps[direction];
+      EXPECT_EQ(direction_steps[direction], step);
+      EXPECT_EQ(step_direction[step + step_direction_offset], direction);
+      EXPECT_EQ(ray_bb[direction][sq64], walked_ray(square, step)) << sq64 << " " << step;
+      (slider_of_step(step) == bishop_flag ? diagonals : straights) |= ray_bb[direction][sq64];
+    }
+    EXPECT_EQ(bishop_lines_bb[sq64], diagonals) << sq64;
+    EXPECT_EQ(rook_lines_bb[sq64], straights) << sq64;
+    bitboard_t knights = 0, kings = 0;
+    for (int i = 0; knight_steps[i] != 0; i++) {
+      if (square_is_ok(square + knight_steps[i])) knights |= bb_of_square(square + knight_steps[i]);
+    }
+    for (int i = 0; king_steps[i] != 0; i++) {
+      if (square_is_ok(square + king_steps[i])) kings |= bb_of_square(square + king_steps[i]);
+    }
+    EXPECT_EQ(knight_bb[sq64], knights) << sq64;
+    EXPECT_EQ(king_bb[sq64], kings) << sq64;
+  }
+  EXPECT_EQ(step_direction[14 + step_direction_offset], -1);  // a knight jump
+  EXPECT_EQ(step_direction[0 + step_direction_offset], -1);
+  // Corner rays: a1 sees 7 squares up, right and diagonally, nothing down.
+  EXPECT_EQ(__builtin_popcountll(ray_bb[6][0]), 7);
+  EXPECT_EQ(ray_bb[1][0], 0u);
+  EXPECT_EQ(__builtin_popcountll(knight_bb[0]), 2);
+  EXPECT_EQ(__builtin_popcountll(king_bb[square_to_sq64[e1]]), 5);
+}
+
+TEST(Bitboard, SetsAgreeWithTheSquaresAndFindPawnAttacksAndTheFirstManOnEveryRay) {
+  int positions = 0;
+  for_random_positions(3, 50, [&](board_t* board) {
+    positions++;
+    for (int sq64 = 0; sq64 < 64; sq64++) {
+      int square = sq64_to_square[sq64];
+      int piece = board->squares[square];
+      for (int colour = white; colour <= black; colour++) {
+        ASSERT_EQ(bb_has_sq64(board->colour_bb[colour], sq64), piece != empty && piece_is_colour(piece, colour))
+            << board_picture(board) << square;
+      }
+      for (int kind = 0; kind < kind_count_12; kind++) {
+        ASSERT_EQ(bb_has_sq64(board->kind_bb[kind], sq64), piece != empty && piece_kind12[piece] == kind)
+            << board_picture(board) << square;
+      }
+      for (int colour = white; colour <= black; colour++) {
+        int pawn = pawn_of_colour[colour], behind = square - pawn_step[colour];
+        bool attacked = board->squares[behind - 1] == pawn || board->squares[behind + 1] == pawn;
+        bitboard_t pawns = board->kind_bb[kind_make(type_pawn, colour)];
+        ASSERT_EQ(bb_has_sq64(bb_pawn_attacks(pawns, colour), sq64), attacked) << board_picture(board) << square;
+      }
+      bitboard_t occupied = board->colour_bb[white] | board->colour_bb[black];
+      for (int direction = 0; direction < direction_count; direction++) {
+        int sq = square + direction_steps[direction];
+        while (board->squares[sq] == empty) sq += direction_steps[direction];
+        int expected = board->squares[sq] == edge ? -1 : square_to_sq64[sq];
+        ASSERT_EQ(bb_first_on_ray(direction, sq64, occupied), expected) << board_picture(board) << square;
+      }
+    }
+  });
+  EXPECT_GT(positions, 500);
+}
+
+}  // namespace
