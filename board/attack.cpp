@@ -113,21 +113,11 @@ void attack_init() {
 }
 
 bool is_attacked(const board_t* board, int to, int colour) {
-  // Pawns first: two direct square reads are cheaper than the piece loop.
+  // Pawns first: two direct square reads are cheaper than the piece sets.
   int pawn = pawn_of_colour[colour];
   int behind = to - pawn_step[colour];
   if (board->squares[behind + 1] == pawn || board->squares[behind - 1] == pawn) return true;
-
-  for (const int* p = board->piece_list[colour]; *p != 0; p++) {
-    int from = *p;
-    int piece = board->squares[from];
-    if ((attackers_of_delta(from, to) & piece) == 0) continue;
-    int step = any_step(from, to);
-    int sq = from + step;
-    while (sq != to && board->squares[sq] == empty) sq += step;
-    if (sq == to) return true;
-  }
-  return false;
+  return piece_attackers(board, to, colour) != 0;
 }
 
 void attack_set(attack_info* attack, const board_t* board) {
@@ -150,19 +140,12 @@ void attack_set(attack_info* attack, const board_t* board) {
   if (board->squares[behind + 1] == pawn) record(behind + 1, 0);
   if (board->squares[behind - 1] == pawn) record(behind - 1, 0);
 
-  // The enemy king (first entry) cannot give check.
-  for (const int* p = board->piece_list[opp] + 1; *p != 0; p++) {
-    int from = *p;
-    int piece = board->squares[from];
-    if ((attackers_of_delta(from, king) & piece) == 0) continue;
-    if (piece_is_slider(piece)) {
-      int step = line_step(from, king);
-      int sq = from + step;
-      while (sq != king && board->squares[sq] == empty) sq += step;
-      if (sq == king) record(from, -step);
-    } else {
-      record(from, 0);
-    }
+  // The pieces in piece-list order, through their list indexes (at most 16).
+  // The enemy king cannot give check.
+  bitboard_t checkers = piece_attackers(board, king, opp) & ~board_men(board, type_king, opp);
+  for (unsigned indexes = piece_list_indexes(board, checkers); indexes != 0; indexes &= indexes - 1) {
+    int from = board->piece_list[opp][lowest_index(indexes)];
+    record(from, piece_is_slider(board->squares[from]) ? line_step(king, from) : 0);
   }
 
   attack->size = size;

@@ -5,6 +5,7 @@
 // of bitboard.h, and only read afterwards.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/board.h"
 #include "board/piece.h"
 #include "board/square.h"
@@ -40,6 +41,7 @@ struct attack_info {
 void attack_init();
 
 bool is_attacked(const board_t* board, int to, int colour);
+
 void attack_set(attack_info* attack, const board_t* board);
 bool is_pinned(const board_t* board, int square, int colour);
 
@@ -61,3 +63,37 @@ inline bool piece_attacks(const board_t* board, int piece, int from, int to) {
   if ((attackers_of_delta(from, to) & piece) == 0) return false;
   return !piece_is_slider(piece) || line_is_clear(board, from, to);
 }
+
+// The pieces (king included, pawns not) of the colour that attack the
+// square directly, as a square set.
+inline bitboard_t piece_attackers(const board_t* board, int to, int colour) {
+  int to64 = square_to_sq64[to];
+  bitboard_t queens = board_men(board, type_queen, colour);
+  bitboard_t attackers = (knight_bb[to64] & board_men(board, type_knight, colour)) |
+                         (king_bb[to64] & board_men(board, type_king, colour));
+  // Sliders on a line through the square; each attacks it when it is the
+  // first man on the ray from the square towards it.
+  bitboard_t sliders = (bishop_lines_bb[to64] & (board_men(board, type_bishop, colour) | queens)) |
+                       (rook_lines_bb[to64] & (board_men(board, type_rook, colour) | queens));
+  if (sliders == 0) return attackers;
+  bitboard_t occupied = board_occupied(board);
+  for (; sliders != 0; sliders = bb_without_lowest(sliders)) {
+    int from64 = bb_lowest(sliders);
+    int direction = step_direction[line_step(to, sq64_to_square[from64]) + step_direction_offset];
+    if (bb_first_on_ray(direction, to64, occupied) == from64) attackers |= bb_of_sq64(from64);
+  }
+  return attackers;
+}
+
+// The list indexes of a set of pieces (no pawns) of one colour, as a mask:
+// its bits from the lowest up visit the pieces in piece-list order, the order
+// the generators and the exchange evaluator must keep. A list holds at most
+// 16 pieces.
+inline unsigned piece_list_indexes(const board_t* board, bitboard_t pieces) {
+  unsigned indexes = 0;
+  for (; pieces != 0; pieces = bb_without_lowest(pieces)) {
+    indexes |= 1u << board->list_index[sq64_to_square[bb_lowest(pieces)]];
+  }
+  return indexes;
+}
+inline int lowest_index(unsigned indexes) { return __builtin_ctz(indexes); }

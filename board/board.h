@@ -59,6 +59,12 @@ inline int pawn_rank_bit(int square, int colour) { return 1 << (square_rank_for(
 
 inline int king_square(const board_t* board, int colour) { return board->piece_list[colour][0]; }
 
+inline bitboard_t board_occupied(const board_t* board) { return board->colour_bb[white] | board->colour_bb[black]; }
+// The men of one type (type_pawn .. type_king) and colour.
+inline bitboard_t board_men(const board_t* board, int type, int colour) {
+  return board->kind_bb[kind_make(type, colour)];
+}
+
 void board_init_list(board_t* board);
 void board_copy(board_t* dst, const board_t* src);
 bool board_repeats(const board_t* board);

@@ -1,6 +1,7 @@
 #include "board/see.h"
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "eval/value.h"
 
 namespace {
@@ -44,10 +45,14 @@ void alists_hidden(alists_t* alists, const board_t* board, int from, int to) {
   if ((slider_of_step(step) & piece) != 0) alist_insert(&alists->list[piece_colour(piece)], board, sq);
 }
 
+// The attackers go in in piece-list order, then the pawns: the order in
+// which equal codes end up in the list, which decides whose hidden slider
+// joins first.
 void alists_collect(alists_t* alists, const board_t* board, int colour, int to) {
   alist_t* alist = &alists->list[colour];
-  for (const int* p = board->piece_list[colour]; *p != 0; p++) {
-    if (piece_attacks(board, board->squares[*p], *p, to)) alist_insert(alist, board, *p);
+  unsigned indexes = piece_list_indexes(board, piece_attackers(board, to, colour));
+  for (; indexes != 0; indexes &= indexes - 1) {
+    alist_insert(alist, board, board->piece_list[colour][lowest_index(indexes)]);
   }
   int pawn = pawn_of_colour[colour];
   int behind = to - pawn_step[colour];

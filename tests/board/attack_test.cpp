@@ -81,25 +81,6 @@ TEST(Attack, KingApproachLists) {
   }
 }
 
-// Attack by plain geometry, square by square, for comparison.
-bool naive_attacks(const board_t* board, int from, int to) {
-  int piece = board->squares[from];
-  int dx = square_file(to) - square_file(from);
-  int dy = square_rank(to) - square_rank(from);
-  int ax = std::abs(dx), ay = std::abs(dy);
-  if (piece_is_pawn(piece)) return ax == 1 && dy == (piece == white_pawn ? 1 : -1);
-  if (piece_is_king(piece)) return (ax | ay) != 0 && ax <= 1 && ay <= 1;
-  if (piece_is_knight(piece)) return (ax == 1 && ay == 2) || (ax == 2 && ay == 1);
-  bool diagonal = ax == ay && ax != 0;
-  bool straight = (ax == 0) != (ay == 0);
-  if (!((diagonal && piece_is_bishop_like(piece)) || (straight && piece_is_rook_like(piece)))) return false;
-  int step = 16 * ((dy > 0) - (dy < 0)) + ((dx > 0) - (dx < 0));
-  for (int sq = from + step; sq != to; sq += step) {
-    if (board->squares[sq] != empty) return false;
-  }
-  return true;
-}
-
 TEST(Attack, IsAttackedAgreesWithGeometry) {
   auto start = board_of(start_fen);
   EXPECT_TRUE(is_attacked(start.get(), square_make(file_e, rank_3), white));
@@ -116,6 +97,12 @@ TEST(Attack, IsAttackedAgreesWithGeometry) {
           if (piece_is_colour(board->squares[from], colour) && naive_attacks(board, from, to)) expected = true;
         }
         ASSERT_EQ(is_attacked(board, to, colour), expected) << "square " << to << " colour " << colour;
+
+        bitboard_t pieces = 0;
+        for (const int* p = board->piece_list[colour]; *p != 0; p++) {
+          if (naive_attacks(board, *p, to)) pieces |= bb_of_square(*p);
+        }
+        ASSERT_EQ(piece_attackers(board, to, colour), pieces) << "square " << to << " colour " << colour;
       }
     }
     for (int colour = 0; colour < colour_count; colour++) {

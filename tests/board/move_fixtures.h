@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -62,6 +63,25 @@ inline std::vector<move_t> sorted_moves(const list_t* list) {
 
 inline bool own_king_attacked(const board_t* board, int colour) {
   return is_attacked(board, king_square(board, colour), colour_opp(colour));
+}
+
+// Attack by plain geometry, square by square, for comparison.
+inline bool naive_attacks(const board_t* board, int from, int to) {
+  int piece = board->squares[from];
+  int dx = square_file(to) - square_file(from);
+  int dy = square_rank(to) - square_rank(from);
+  int ax = std::abs(dx), ay = std::abs(dy);
+  if (piece_is_pawn(piece)) return ax == 1 && dy == (piece == white_pawn ? 1 : -1);
+  if (piece_is_king(piece)) return (ax | ay) != 0 && ax <= 1 && ay <= 1;
+  if (piece_is_knight(piece)) return (ax == 1 && ay == 2) || (ax == 2 && ay == 1);
+  bool diagonal = ax == ay && ax != 0;
+  bool straight = (ax == 0) != (ay == 0);
+  if (!((diagonal && piece_is_bishop_like(piece)) || (straight && piece_is_rook_like(piece)))) return false;
+  int step = 16 * ((dy > 0) - (dy < 0)) + ((dx > 0) - (dx < 0));
+  for (int sq = from + step; sq != to; sq += step) {
+    if (board->squares[sq] != empty) return false;
+  }
+  return true;
 }
 
 // Play the move and look: is the mover's king safe afterwards? A king in

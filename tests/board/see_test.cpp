@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "eval/value.h"
 #include "move_fixtures.h"
 
 namespace {
@@ -55,6 +59,104 @@ TEST(See, MoreAttackersThanTheListHolds) {
   ASSERT_EQ(attackers, 15);  // plus the rook on c5 behind d5
   EXPECT_EQ(see_move(move_parse("d5e5", board.get()), board.get()), 1000 - (500 - 325));
   EXPECT_EQ(see_move(move_parse("d4e5", board.get()), board.get()), 1000);
+}
+
+// The exchange evaluation written the plain way, walking the piece lists
+// and the lines square by square: attackers of equal code join in piece-list
+// order, then the pawns on the higher and the lower file, and each capture
+// uncovers the slider behind it.
+struct ReferenceLists {
+  std::vector<int> squares[2];
+};
+
+void reference_insert(ReferenceLists* lists, const board_t* board, int square) {
+  std::vector<int>& list = lists->squares[piece_colour(board->squares[square])];
+  size_t i = list.size();
+  while (i > 0 && board->squares[list[i - 1]] < board->squares[square]) i--;
+  list.insert(list.begin() + static_cast<long>(i), square);
+}
+
+void reference_hidden(ReferenceLists* lists, const board_t* board, int from, int to) {
+  int step = line_step(from, to);
+  if (step == 0) return;
+  int sq = from - step;
+  while (board->squares[sq] == empty) sq -= step;
+  if (slider_of_step(step) & board->squares[sq]) reference_insert(lists, board, sq);
+}
+
+void reference_collect(ReferenceLists* lists, const board_t* board, int colour, int to) {
+  for (const int* p = board->piece_list[colour]; *p != 0; p++) {
+    if (naive_attacks(board, *p, to)) reference_insert(lists, board, *p);
+  }
+  int behind = to - pawn_step[colour];
+  for (int sq : {behind + 1, behind - 1}) {
+    if (board->squares[sq] == pawn_of_colour[colour]) reference_insert(lists, board, sq);
+  }
+}
+
+int reference_rec(ReferenceLists* lists, const board_t* board, int colour, int to, int value) {
+  std::vector<int>& list = lists->squares[colour];
+  if (list.empty()) return 0;
+  int from = list.back();
+  list.pop_back();
+  reference_hidden(lists, board, from, to);
+  if (value == value_king) return value_king;
+  int capturer = piece_value[board->squares[from]];
+  if (capturer == value_pawn && promotion_rank[to]) {
+    value += value_queen - value_pawn;
+    capturer = value_queen;
+  }
+  return std::max(0, value - reference_rec(lists, board, colour_opp(colour), to, capturer));
+}
+
+int reference_see(move_t move, const board_t* board) {
+  int from = move_from(move), to = move_to(move);
+  int piece = board->squares[from];
+  int me = piece_colour(piece), opp = colour_opp(me);
+  if (move_is_promote(move)) piece = move_promote(move);
+  int value = piece_value[piece];
+  ReferenceLists lists;
+  reference_hidden(&lists, board, from, to);
+  int gain = piece_value[board->squares[to]];
+  if (move_is_promote(move)) gain += value - value_pawn;
+  if (move_is_en_passant(move)) {
+    gain += value_pawn;
+    reference_hidden(&lists, board, to ^ 16, to);
+  }
+  reference_collect(&lists, board, opp, to);
+  if (lists.squares[opp].empty()) return gain;
+  reference_collect(&lists, board, me, to);
+  std::vector<int>& mine = lists.squares[me];
+  // A push or a castling king does not attack its destination.
+  auto mover = std::find(mine.begin(), mine.end(), from);
+  if (mover != mine.end()) mine.erase(mover);
+  int recapturer = lists.squares[opp].back();
+  lists.squares[opp].pop_back();
+  reference_hidden(&lists, board, recapturer, to);
+  if (value == value_king) return gain - value_king;
+  int recapture_value = piece_value[board->squares[recapturer]];
+  if (recapture_value == value_pawn && promotion_rank[to]) {
+    value += value_queen - value_pawn;
+    recapture_value = value_queen;
+  }
+  return gain - std::max(0, value - reference_rec(&lists, board, me, to, recapture_value));
+}
+
+// Every pseudo-legal move of positions from random play (quiet moves too:
+// the quiescence search asks about quiet checks). Collecting equal attackers
+// in another order than the piece list's already shows here.
+TEST(See, MatchesThePlainWalkOnRandomPositions) {
+  int moves = 0;
+  for_random_positions(4, 60, [&](board_t* board) {
+    list_t list;
+    gen_moves(&list, board);
+    for (int i = 0; i < list.size; i++) {
+      ASSERT_EQ(see_move(list.moves[i], board), reference_see(list.moves[i], board))
+          << board_picture(board) << move_text(list.moves[i]);
+      moves++;
+    }
+  });
+  EXPECT_GT(moves, 20000);
 }
 
 }  // namespace
