@@ -44,6 +44,8 @@ bool is_attacked(const board_t* board, int to, int colour);
 
 void attack_set(attack_info* attack, const board_t* board);
 bool is_pinned(const board_t* board, int square, int colour);
+// Every man of the colour that is_pinned would call pinned, as a square set.
+bitboard_t pinned_men(const board_t* board, int colour);
 
 inline int line_step(int from, int to) { return delta_line_step[to - from + delta_offset]; }
 inline int any_step(int from, int to) { return delta_any_step[to - from + delta_offset]; }

@@ -229,5 +229,27 @@ void gen_legal_moves(list_t* list, board_t* board) {
     return;
   }
   gen_moves(list, board);
-  list_filter(list, board, pseudo_is_legal, true);
+
+  // The verdicts of pseudo_is_legal, with the pins found once for the whole
+  // list instead of once per move.
+  int me = board->side_to_move;
+  int opp = colour_opp(me);
+  int king = king_square(board, me);
+  bitboard_t pinned = pinned_men(board, me);
+  int kept = 0;
+  for (int i = 0; i < list->size; i++) {
+    move_t move = list->moves[i];
+    int from = move_from(move);
+    bool legal;
+    if (move_is_en_passant(move)) {
+      legal = pseudo_is_legal(move, board);
+    } else if (from == king) {
+      legal = !is_attacked(board, move_to(move), opp);
+    } else {
+      // A pinned man may only move along the pin line (taking the pinner included).
+      legal = !bb_has_sq64(pinned, square_to_sq64[from]) || line_step(move_to(move), king) == line_step(from, king);
+    }
+    if (legal) list->moves[kept++] = move;  // generated lists carry no values yet
+  }
+  list->size = kept;
 }

@@ -135,6 +135,24 @@ TEST(Attack, IsPinned) {
   }
 }
 
+TEST(Attack, PinnedMenAreThoseIsPinnedFinds) {
+  int pins = 0;
+  for_random_positions(4, 60, [&](board_t* board) {
+    for (int colour = white; colour <= black; colour++) {
+      bitboard_t pinned = pinned_men(board, colour);
+      bitboard_t expected = 0;
+      for (const int* list : {board->piece_list[colour] + 1, board->pawn_list[colour]}) {
+        for (const int* p = list; *p != 0; p++) {
+          if (is_pinned(board, *p, colour)) expected |= bb_of_square(*p);
+        }
+      }
+      ASSERT_EQ(pinned, expected) << board_picture(board) << "colour " << colour;
+      pins += expected != 0;
+    }
+  });
+  EXPECT_GT(pins, 50);  // the starts are rich in pins
+}
+
 TEST(Attack, CheckersRecord) {
   struct Case {
     const char* fen;
