@@ -17,6 +17,14 @@ constexpr int bishop_directions[] = {0, 2, 5, 7};
 constexpr int rook_directions[] = {1, 3, 4, 6};
 constexpr int queen_directions[] = {0, 1, 2, 3, 4, 5, 6, 7};
 
+// Most piece generators below take the squares a move may go to as a set:
+// every square not holding one of our men (all moves), the enemy's men
+// (captures), the empty squares (quiet moves), maybe narrowed to a pin line.
+// Walking the 16x16 array gives the same moves in the same order; the sets
+// skip the walks where that pays: for knights and kings always, for sliders
+// when only captures are wanted. A slider's walk over empty squares costs
+// no more than the set operations when each square visited is a move.
+
 // One move from the origin to every member of the set, lowest square first.
 // For a knight or a king that is the order of its step list, whose steps
 // grow from the most negative to the most positive.
@@ -24,8 +32,59 @@ void add_moves_to_set(list_t* list, int from64, bitboard_t targets) {
   for (; targets != 0; targets = bb_without_lowest(targets)) list_add(list, move_make_64(from64, bb_lowest(targets)));
 }
 
+// For each direction in the given order, the squares a slider's walk visits,
+// up to and including the first man, that are allowed, nearest first.
+template <int count>
+void add_slider_moves(list_t* list, int from64, const int (&directions)[count], bitboard_t occupied,
+                      bitboard_t allowed) {
+  for (int direction : directions) {
+    bitboard_t ray = ray_bb[direction][from64];
+    if ((ray & allowed) == 0) continue;
+    bitboard_t met = ray & occupied;
+    if (direction_is_up(direction)) {
+      if (met != 0) ray &= ~ray_bb[direction][bb_lowest(met)];  // drop the squares beyond the first man
+      add_moves_to_set(list, from64, ray & allowed);
+    } else {
+      if (met != 0) ray &= ~ray_bb[direction][bb_highest(met)];
+      // Walking down the board, the nearest square is the highest.
+      for (bitboard_t targets = ray & allowed; targets != 0; targets ^= bb_of_sq64(bb_highest(targets))) {
+        list_add(list, move_make_64(from64, bb_highest(targets)));
+      }
+    }
+  }
+}
+
+// Every move of one piece (king included, no pawn) to an allowed square.
+void add_piece_moves(list_t* list, int from64, int piece, bitboard_t occupied, bitboard_t allowed) {
+  switch (piece_type6[piece]) {
+    case type_knight: add_moves_to_set(list, from64, knight_bb[from64] & allowed); break;
+    case type_king: add_moves_to_set(list, from64, king_bb[from64] & allowed); break;
+    case type_bishop:
+      if (bishop_lines_bb[from64] & allowed) add_slider_moves(list, from64, bishop_directions, occupied, allowed);
+      break;
+    case type_rook:
+      if (rook_lines_bb[from64] & allowed) add_slider_moves(list, from64, rook_directions, occupied, allowed);
+      break;
+    default:  // queen
+      add_slider_moves(list, from64, queen_directions, occupied, allowed);
+      break;
+  }
+}
+
+// A slider's moves by walking the array along each step: the empty squares,
+// then the first man if it is an enemy and captures are wanted.
+template <bool with_captures>
+void add_slider_walk(list_t* list, const int* squares, int from, int opp_flag) {
+  for (const int* step = piece_steps[squares[from]]; *step != 0; step++) {
+    int to = from + *step;
+    for (; squares[to] == empty; to += *step) list_add(list, move_make(from, to));
+    if (with_captures && (squares[to] & opp_flag)) list_add(list, move_make(from, to));
+  }
+}
+
 // The capture at the end of each direction, in the given direction order:
-// the first man on the ray, when it is an enemy.
+// the first man on the ray, when it is an enemy. The capture stage runs at
+// nearly every node, so it has this leaner form of add_ray_moves.
 template <int count>
 void add_ray_captures(list_t* list, int from64, const int (&directions)[count], bitboard_t occupied,
                       bitboard_t enemy) {
@@ -52,53 +111,56 @@ void add_piece_captures(list_t* list, int from64, int piece, bitboard_t occupied
   }
 }
 
-}  // namespace
-
-void add_promotions(list_t* list, int from, int to) {
-  list_add(list, move_make_flags(from, to, promote_queen));
-  list_add(list, move_make_flags(from, to, promote_knight));
-  list_add(list, move_make_flags(from, to, promote_rook));
-  list_add(list, move_make_flags(from, to, promote_bishop));
+// The line a man pinned against the king may still move on: from the king
+// through the man to the board edge (the pinner included).
+bitboard_t pin_line(int king, int square) {
+  return ray_bb[step_direction[line_step(king, square) + step_direction_offset]][square_to_sq64[king]];
 }
 
-void add_pawn_move(list_t* list, int from, int to) {
-  if (promotion_rank[to]) {
-    add_promotions(list, from, to);
-  } else {
-    list_add(list, move_make(from, to));
-  }
-}
-
-void add_moves(list_t* list, const board_t* board) {
+// All moves of add_moves, or with legal = true exactly those of them that
+// pseudo_is_legal accepts (the side to move not in check, pinned holding the
+// pinned men): a king step only to an unattacked square, a pinned man only
+// along its pin line.
+template <bool legal>
+void add_moves_of(list_t* list, const board_t* board, bitboard_t pinned) {
   int me = board->side_to_move;
-  int opp_flag = colour_flag(colour_opp(me));
+  int opp = colour_opp(me);
+  int opp_flag = colour_flag(opp);
   const int* squares = board->squares;
+  bitboard_t own = board->colour_bb[me];
+  bitboard_t occupied = own | board->colour_bb[opp];
+  int king = king_square(board, me);
 
   for (const int* p = board->piece_list[me]; *p != 0; p++) {
     int from = *p;
-    int piece = squares[from];
-    const int* steps = piece_steps[piece];
-    if (piece_is_slider(piece)) {
-      for (int i = 0; steps[i] != 0; i++) {
-        int to = from + steps[i];
-        for (; squares[to] == empty; to += steps[i]) list_add(list, move_make(from, to));
-        if (squares[to] & opp_flag) list_add(list, move_make(from, to));
+    int from64 = square_to_sq64[from];
+    bitboard_t allowed = ~own;
+    if (legal && from == king) {
+      for (bitboard_t targets = king_bb[from64] & allowed; targets != 0; targets = bb_without_lowest(targets)) {
+        int to64 = bb_lowest(targets);
+        if (!is_attacked(board, sq64_to_square[to64], opp)) list_add(list, move_make_64(from64, to64));
       }
-    } else {
-      for (int i = 0; steps[i] != 0; i++) {
-        int to = from + steps[i];
-        if (squares[to] == empty || (squares[to] & opp_flag)) list_add(list, move_make(from, to));
-      }
+      continue;
     }
+    if (legal && bb_has_sq64(pinned, from64)) {
+      allowed &= pin_line(king, from);
+    } else if (piece_is_slider(squares[from])) {
+      add_slider_walk<true>(list, squares, from, opp_flag);
+      continue;
+    }
+    add_piece_moves(list, from64, squares[from], occupied, allowed);
   }
 
   int forward = pawn_step[me];
   for (const int* p = board->pawn_list[me]; *p != 0; p++) {
     int from = *p;
     int to = from + forward;
-    if (squares[to - 1] & opp_flag) add_pawn_move(list, from, to - 1);
-    if (squares[to + 1] & opp_flag) add_pawn_move(list, from, to + 1);
-    if (squares[to] == empty) {
+    bitboard_t allowed = ~bitboard_t{0};
+    if (legal && bb_has_sq64(pinned, square_to_sq64[from])) allowed = pin_line(king, from);
+    auto may_go = [&](int target) { return !legal || bb_has_sq64(allowed, square_to_sq64[target]); };
+    if ((squares[to - 1] & opp_flag) && may_go(to - 1)) add_pawn_move(list, from, to - 1);
+    if ((squares[to + 1] & opp_flag) && may_go(to + 1)) add_pawn_move(list, from, to + 1);
+    if (squares[to] == empty && may_go(to)) {
       add_pawn_move(list, from, to);
       if (on_second_rank(from, me) && squares[to + forward] == empty) {
         list_add(list, move_make(from, to + forward));
@@ -107,13 +169,15 @@ void add_moves(list_t* list, const board_t* board) {
   }
 }
 
+}  // namespace
+
+void add_moves(list_t* list, const board_t* board) { add_moves_of<false>(list, board, 0); }
+
 void add_captures(list_t* list, const board_t* board) {
   int me = board->side_to_move;
   int opp_flag = colour_flag(colour_opp(me));
   const int* squares = board->squares;
 
-  // The same moves, in the same order, as walking each step of each piece to
-  // its first man; the square sets skip the walks over empty squares.
   bitboard_t enemy = board->colour_bb[colour_opp(me)];
   bitboard_t occupied = enemy | board->colour_bb[me];
   for (const int* p = board->piece_list[me]; *p != 0; p++) {
@@ -121,7 +185,7 @@ void add_captures(list_t* list, const board_t* board) {
   }
 
   // Most positions have no pawn capture and no pawn about to promote.
-  bitboard_t pawns = board->kind_bb[kind_make(type_pawn, me)];
+  bitboard_t pawns = board_men(board, type_pawn, me);
   if ((bb_pawn_attacks(pawns, me) & enemy) == 0 && (pawns & seventh_rank_bb[me]) == 0) return;
 
   int forward = pawn_step[me];
@@ -138,21 +202,12 @@ void add_quiet_moves(list_t* list, const board_t* board) {
   int me = board->side_to_move;
   const int* squares = board->squares;
 
+  bitboard_t occupied = board_occupied(board);
   for (const int* p = board->piece_list[me]; *p != 0; p++) {
-    int from = *p;
-    int piece = squares[from];
-    const int* steps = piece_steps[piece];
-    if (piece_is_slider(piece)) {
-      for (int i = 0; steps[i] != 0; i++) {
-        for (int to = from + steps[i]; squares[to] == empty; to += steps[i]) {
-          list_add(list, move_make(from, to));
-        }
-      }
+    if (piece_is_slider(squares[*p])) {
+      add_slider_walk<false>(list, squares, *p, 0);
     } else {
-      for (int i = 0; steps[i] != 0; i++) {
-        int to = from + steps[i];
-        if (squares[to] == empty) list_add(list, move_make(from, to));
-      }
+      add_piece_moves(list, square_to_sq64[*p], squares[*p], occupied, ~occupied);
     }
   }
 
@@ -228,28 +283,18 @@ void gen_legal_moves(list_t* list, board_t* board) {
     gen_legal_evasions(list, board, &attack);
     return;
   }
-  gen_moves(list, board);
 
-  // The verdicts of pseudo_is_legal, with the pins found once for the whole
-  // list instead of once per move.
-  int me = board->side_to_move;
-  int opp = colour_opp(me);
-  int king = king_square(board, me);
-  bitboard_t pinned = pinned_men(board, me);
-  int kept = 0;
-  for (int i = 0; i < list->size; i++) {
-    move_t move = list->moves[i];
-    int from = move_from(move);
-    bool legal;
-    if (move_is_en_passant(move)) {
-      legal = pseudo_is_legal(move, board);
-    } else if (from == king) {
-      legal = !is_attacked(board, move_to(move), opp);
-    } else {
-      // A pinned man may only move along the pin line (taking the pinner included).
-      legal = !bb_has_sq64(pinned, square_to_sq64[from]) || line_step(move_to(move), king) == line_step(from, king);
-    }
-    if (legal) list->moves[kept++] = move;  // generated lists carry no values yet
+  // gen_moves with pseudo_is_legal applied on the way, in the same order; the
+  // pins are found once for the whole list instead of once per move.
+  list->size = 0;
+  add_moves_of<true>(list, board, pinned_men(board, board->side_to_move));
+  int special = list->size;
+  if (board->ep_target != 0) add_ep_captures(list, board, board->ep_target);
+  add_castle_moves(list, board);
+  // En passant is played and looked at; castling needs its destination safe.
+  int kept = special;
+  for (int i = special; i < list->size; i++) {
+    if (pseudo_is_legal(list->moves[i], board)) list->moves[kept++] = list->moves[i];
   }
   list->size = kept;
 }

@@ -20,8 +20,19 @@ void add_castle_moves(list_t* list, const board_t* board);
 
 // A pawn move to to: four promotions (queen, knight, rook, bishop) on the
 // last rank, else the plain move. Shared with the evasion generator.
-void add_pawn_move(list_t* list, int from, int to);
-void add_promotions(list_t* list, int from, int to);
+inline void add_promotions(list_t* list, int from, int to) {
+  list_add(list, move_make_flags(from, to, promote_queen));
+  list_add(list, move_make_flags(from, to, promote_knight));
+  list_add(list, move_make_flags(from, to, promote_rook));
+  list_add(list, move_make_flags(from, to, promote_bishop));
+}
+inline void add_pawn_move(list_t* list, int from, int to) {
+  if (promotion_rank[to]) {
+    add_promotions(list, from, to);
+  } else {
+    list_add(list, move_make(from, to));
+  }
+}
 
 // All pseudo-legal moves (side to move not in check).
 void gen_moves(list_t* list, const board_t* board);
