@@ -25,15 +25,6 @@ void alist_insert(alist_t* alist, const board_t* board, int square) {
   alist->squares[i] = square;
 }
 
-void alist_remove(alist_t* alist, int square) {
-  for (int i = 0; i < alist->size; i++) {
-    if (alist->squares[i] != square) continue;
-    for (int j = i + 1; j < alist->size; j++) alist->squares[j - 1] = alist->squares[j];
-    alist->size--;
-    return;
-  }
-}
-
 // The slider, of either colour, standing right behind a piece that has just
 // captured on to joins the exchange.
 void alists_hidden(alists_t* alists, const board_t* board, int from, int to) {
@@ -45,19 +36,21 @@ void alists_hidden(alists_t* alists, const board_t* board, int from, int to) {
   if ((slider_of_step(step) & piece) != 0) alist_insert(&alists->list[piece_colour(piece)], board, sq);
 }
 
-// The attackers go in in piece-list order, then the pawns: the order in
-// which equal codes end up in the list, which decides whose hidden slider
-// joins first.
-void alists_collect(alists_t* alists, const board_t* board, int colour, int to) {
+// The attackers go in in piece-list order, then the pawn on the higher file
+// and the one on the lower: the order in which equal codes end up in the
+// list, which decides whose hidden slider joins first. The man on except
+// (the one making the move, or square_none) is left out.
+void alists_collect(alists_t* alists, const board_t* board, int colour, int to, int except) {
   alist_t* alist = &alists->list[colour];
-  unsigned indexes = piece_list_indexes(board, piece_attackers(board, to, colour));
-  for (; indexes != 0; indexes &= indexes - 1) {
+  bitboard_t pieces = piece_attackers(board, to, colour);
+  if (except != square_none) pieces &= ~bb_of_square(except);
+  for (unsigned indexes = piece_list_indexes(board, pieces); indexes != 0; indexes &= indexes - 1) {
     alist_insert(alist, board, board->piece_list[colour][lowest_index(indexes)]);
   }
   int pawn = pawn_of_colour[colour];
   int behind = to - pawn_step[colour];
-  if (board->squares[behind + 1] == pawn) alist_insert(alist, board, behind + 1);
-  if (board->squares[behind - 1] == pawn) alist_insert(alist, board, behind - 1);
+  if (board->squares[behind + 1] == pawn && behind + 1 != except) alist_insert(alist, board, behind + 1);
+  if (board->squares[behind - 1] == pawn && behind - 1 != except) alist_insert(alist, board, behind - 1);
 }
 
 // Best gain, never negative, for colour capturing next on to, where a piece
@@ -105,11 +98,11 @@ int see_move(move_t move, const board_t* board) {
     alists_hidden(&alists, board, to ^ 16, to);
   }
 
-  alists_collect(&alists, board, opp, to);
+  alists_collect(&alists, board, opp, to, square_none);
   if (alists.list[opp].size == 0) return gain;
 
-  alists_collect(&alists, board, me, to);
-  alist_remove(&alists.list[me], from);
+  // Ours, without the man that makes the move.
+  alists_collect(&alists, board, me, to, from);
 
   alist_t* theirs = &alists.list[opp];
   int recapturer = theirs->squares[--theirs->size];
