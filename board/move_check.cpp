@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/move_do.h"
 #include "board/move_gen.h"
 
@@ -25,21 +26,26 @@ bool gives_check_after(board_t* board, move_t move) {
 }
 
 // Our men standing alone between one of our sliders and the enemy king:
-// whatever they do off that line uncovers a check.
+// whatever they do off that line uncovers a check. They are found in the
+// piece-list order of the sliders behind them.
 constexpr int max_candidates = 8;
 
 int find_discovered_candidates(const board_t* board, int me, int enemy_king, int* candidates) {
+  int king64 = square_to_sq64[enemy_king];
+  bitboard_t queens = board_men(board, type_queen, me);
+  bitboard_t aimed = (bishop_lines_bb[king64] & (board_men(board, type_bishop, me) | queens)) |
+                     (rook_lines_bb[king64] & (board_men(board, type_rook, me) | queens));
+  bitboard_t occupied = board_occupied(board);
   int count = 0;
-  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    int from = *p;
-    int piece = board->squares[from];
-    if (!piece_is_slider(piece) || (attackers_of_delta(from, enemy_king) & piece) == 0) continue;
-    int step = line_step(from, enemy_king);
-    int sq = from + step;
-    while (board->squares[sq] == empty) sq += step;
-    if (!piece_is_colour(board->squares[sq], me)) continue;
+  for (unsigned indexes = piece_list_indexes(board, aimed); indexes != 0; indexes &= indexes - 1) {
+    int from = board->piece_list[me][lowest_index(indexes)];
+    int direction = step_direction[line_step(from, enemy_king) + step_direction_offset];
+    int first64 = bb_first_on_ray(direction, square_to_sq64[from], occupied);
+    if (!bb_has_sq64(board->colour_bb[me], first64)) continue;
     // Each line to the king holds at most one such man, so eight is the most.
-    if (walk_reaches(board, sq, step, enemy_king) && count < max_candidates) candidates[count++] = sq;
+    if (bb_first_on_ray(direction, first64, occupied) == king64 && count < max_candidates) {
+      candidates[count++] = sq64_to_square[first64];
+    }
   }
   return count;
 }
@@ -83,27 +89,48 @@ void add_discovered_checks(list_t* list, const board_t* board, int me, int enemy
   }
 }
 
-void add_direct_checks(list_t* list, const board_t* board, int from, int enemy_king) {
-  const int* squares = board->squares;
-  int piece = squares[from];
-  const int* steps = piece_steps[piece];
+// The squares from which a bishop (diagonal = true) or a rook would attack
+// the king along a clear line: every square on the king's lines up to and
+// including the first man.
+bitboard_t checking_squares(int king64, bitboard_t occupied, bool diagonal) {
+  static constexpr int diagonals[] = {0, 2, 5, 7}, straights[] = {1, 3, 4, 6};
+  bitboard_t squares = 0;
+  for (int direction : diagonal ? diagonals : straights) {
+    bitboard_t ray = ray_bb[direction][king64];
+    int first64 = bb_first_on_ray(direction, king64, occupied);
+    if (first64 >= 0) ray &= ~ray_bb[direction][first64];
+    squares |= ray;
+  }
+  return squares;
+}
 
-  if (piece_is_slider(piece)) {
-    for (int i = 0; steps[i] != 0; i++) {
-      for (int to = from + steps[i]; squares[to] == empty; to += steps[i]) {
-        if ((attackers_of_delta(to, enemy_king) & piece) != 0 &&
-            walk_reaches(board, to, any_step(to, enemy_king), enemy_king)) {
-          list_add(list, move_make(from, to));
-        }
+// Non-capturing moves of one piece to an empty square from which it attacks
+// the king: a knight's targets in step order, a slider's squares along each
+// step in walking order. checks[type] holds those squares for each type.
+void add_direct_checks(list_t* list, const board_t* board, int from, const bitboard_t* checks) {
+  int piece = board->squares[from];
+  int from64 = square_to_sq64[from];
+  bitboard_t empty_squares = ~board_occupied(board);
+  bitboard_t targets = checks[piece_type6[piece]] & empty_squares;
+  if (!piece_is_slider(piece)) {
+    if (piece_is_knight(piece)) {
+      for (targets &= knight_bb[from64]; targets != 0; targets = bb_without_lowest(targets)) {
+        list_add(list, move_make_64(from64, bb_lowest(targets)));
       }
     }
     return;
   }
-
-  for (int i = 0; steps[i] != 0; i++) {
-    int to = from + steps[i];
-    if (squares[to] == empty && (attackers_of_delta(to, enemy_king) & knight_flag) != 0) {
-      list_add(list, move_make(from, to));
+  for (const int* step = piece_steps[piece]; *step != 0; step++) {
+    int direction = step_direction[*step + step_direction_offset];
+    bitboard_t ray = ray_bb[direction][from64];
+    if ((ray & targets) == 0) continue;
+    int first64 = bb_first_on_ray(direction, from64, ~empty_squares);
+    if (first64 >= 0) ray &= ~ray_bb[direction][first64];
+    // The squares walked over, nearest first: lowest up the board, highest down.
+    for (bitboard_t on_ray = ray & targets; on_ray != 0;) {
+      int to64 = direction_is_up(direction) ? bb_lowest(on_ray) : bb_highest(on_ray);
+      list_add(list, move_make_64(from64, to64));
+      on_ray &= ~bb_of_sq64(to64);
     }
   }
 }
@@ -164,8 +191,16 @@ void add_quiet_checks(list_t* list, board_t* board) {
   int count = find_discovered_candidates(board, me, enemy_king, candidates);
   for (int i = 0; i < count; i++) add_discovered_checks(list, board, me, enemy_king, candidates[i]);
 
+  // The checking squares of each piece type around the enemy king, once.
+  int king64 = square_to_sq64[enemy_king];
+  bitboard_t occupied = board_occupied(board);
+  bitboard_t checks[type_king + 1] = {};
+  checks[type_knight] = knight_bb[king64];
+  checks[type_bishop] = checking_squares(king64, occupied, true);
+  checks[type_rook] = checking_squares(king64, occupied, false);
+  checks[type_queen] = checks[type_bishop] | checks[type_rook];
   for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    if (!is_candidate(candidates, count, *p)) add_direct_checks(list, board, *p, enemy_king);
+    if (!is_candidate(candidates, count, *p)) add_direct_checks(list, board, *p, checks);
   }
 
   add_pawn_push_checks(list, board, me, enemy_king);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/move_evasion.h"
 #include "board/vector.h"
 #include "move_fixtures.h"
@@ -94,6 +96,93 @@ TEST(MoveCheck, QuietChecksAreExactlyTheCheckingQuietMoves) {
     std::vector<move_t> moves = sorted_moves(&checks);
     ASSERT_TRUE(std::adjacent_find(moves.begin(), moves.end()) == moves.end());
     ASSERT_EQ(moves, sorted_moves(&expected)) << board_picture(board);
+    found += checks.size;
+  });
+  EXPECT_GT(found, 1000);
+}
+
+// The quiet-check generator written the plain way, walking the array: the
+// discovered-check candidates' moves first (in the order of the sliders
+// behind them), then each other piece's checking squares in step and walking
+// order, the pawn pushes, and castling.
+bool walk_reaches(const board_t* board, int from, int step, int target) {
+  int sq = from + step;
+  while (sq != target && board->squares[sq] == empty) sq += step;
+  return sq == target;
+}
+
+void reference_quiet_checks(list_t* list, board_t* board) {
+  const int* squares = board->squares;
+  int me = board->side_to_move;
+  int king = king_square(board, colour_opp(me));
+  std::vector<int> candidates;
+  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
+    int piece = squares[*p];
+    if (!piece_is_slider(piece) || (attackers_of_delta(*p, king) & piece) == 0) continue;
+    int step = line_step(*p, king);
+    int sq = *p + step;
+    while (squares[sq] == empty) sq += step;
+    if (piece_is_colour(squares[sq], me) && walk_reaches(board, sq, step, king)) candidates.push_back(sq);
+  }
+  for (int from : candidates) {
+    int piece = squares[from];
+    int line = line_step(from, king);
+    if (piece_is_pawn(piece)) {
+      int to = from + pawn_step[me];
+      if (square_rank_for(from, me) == rank_7 || squares[to] != empty || line_step(to, king) == line) continue;
+      list_add(list, move_make(from, to));
+      if (square_rank_for(from, me) == rank_2 && squares[to + pawn_step[me]] == empty) {
+        list_add(list, move_make(from, to + pawn_step[me]));
+      }
+      continue;
+    }
+    for (const int* step = piece_steps[piece]; *step != 0; step++) {
+      for (int to = from + *step; squares[to] == empty; to += *step) {
+        if (piece_is_slider(piece) || line_step(to, king) != line) list_add(list, move_make(from, to));
+        if (!piece_is_slider(piece)) break;
+      }
+    }
+  }
+  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
+    if (std::find(candidates.begin(), candidates.end(), *p) != candidates.end()) continue;
+    int piece = squares[*p];
+    for (const int* step = piece_steps[piece]; *step != 0; step++) {
+      for (int to = *p + *step; squares[to] == empty; to += *step) {
+        bool attacks = (attackers_of_delta(to, king) & piece) != 0;
+        if (attacks && (!piece_is_slider(piece) || walk_reaches(board, to, any_step(to, king), king))) {
+          list_add(list, move_make(*p, to));
+        }
+        if (!piece_is_slider(piece)) break;
+      }
+    }
+  }
+  int forward = pawn_step[me], pawn = pawn_of_colour[me];
+  for (int side : {+1, -1}) {
+    int to = king - forward + side;
+    if (squares[to] != empty) continue;
+    if (squares[to - forward] == pawn) list_add(list, move_make(to - forward, to));
+    int twice = to - 2 * forward;
+    if (squares[to - forward] == empty && squares[twice] == pawn && square_rank_for(twice, me) == rank_2) {
+      list_add(list, move_make(twice, to));
+    }
+  }
+  list_t castles;
+  castles.size = 0;
+  add_castle_moves(&castles, board);
+  for (int i = 0; i < castles.size; i++) add_check(list, castles.moves[i], board);
+}
+
+// The exact list, order included: the quiescence search plays the checks in
+// this order.
+TEST(MoveCheck, QuietChecksComeInThePlainWalkOrder) {
+  int found = 0;
+  for_random_positions(8, 80, [&found](board_t* board) {
+    if (own_king_attacked(board, board->side_to_move)) return;
+    list_t checks, expected;
+    checks.size = expected.size = 0;
+    add_quiet_checks(&checks, board);
+    reference_quiet_checks(&expected, board);
+    ASSERT_EQ(list_texts(&checks), list_texts(&expected)) << board_picture(board);
     found += checks.size;
   });
   EXPECT_GT(found, 1000);
