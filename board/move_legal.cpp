@@ -9,21 +9,26 @@ bool board_in_check(const board_t* board) {
   return is_attacked(board, king_square(board, me), colour_opp(me));
 }
 
+// En passant empties two squares of one rank: play it and look. Kept out of
+// line (and marked cold) because it is rare, so that the common path of
+// pseudo_is_legal needs no undo record and no saved registers.
+[[gnu::noinline, gnu::cold]] static bool en_passant_is_legal(move_t move, board_t* board) {
+  int me = board->side_to_move;
+  undo_record undo;
+  move_do(board, move, &undo);
+  bool legal = !is_attacked(board, king_square(board, me), colour_opp(me));
+  move_undo(board, move, &undo);
+  return legal;
+}
+
 bool pseudo_is_legal(move_t move, board_t* board) {
+  if (move_is_en_passant(move)) return en_passant_is_legal(move, board);
+
   int me = board->side_to_move;
   int opp = colour_opp(me);
   int king = king_square(board, me);
   int from = move_from(move);
   int to = move_to(move);
-
-  // En passant empties two squares of one rank: play it and look.
-  if (move_is_en_passant(move)) {
-    undo_record undo;
-    move_do(board, move, &undo);
-    bool legal = !is_attacked(board, king, opp);
-    move_undo(board, move, &undo);
-    return legal;
-  }
 
   // Not in check, so no slider sees through the king's square: only the
   // destination matters (castling's passed square was tested when generated).
