@@ -106,13 +106,17 @@ static inline void move_man(board_t* board, int from, int to) {
   }
 }
 
-// move_man plus the piece-square sums and the keys.
+// move_man plus the piece-square sums and the keys. The kind and the
+// 64-square indexes are read before the board changes: the tables are int
+// arrays like the board, so after a store the compiler would read them again.
 static inline void move_man_keyed(board_t* board, int from, int to) {
   int piece = board->squares[from];
+  int kind = piece_kind12[piece];
+  int from64 = square_to_sq64[from], to64 = square_to_sq64[to];
   move_man(board, from, to);
-  board->pst_opening += pst_of(piece, to, stage_opening) - pst_of(piece, from, stage_opening);
-  board->pst_endgame += pst_of(piece, to, stage_endgame) - pst_of(piece, from, stage_endgame);
-  uint64_t delta = hash_piece_key(piece, from) ^ hash_piece_key(piece, to);
+  board->pst_opening += pst_table[kind][to64][stage_opening] - pst_table[kind][from64][stage_opening];
+  board->pst_endgame += pst_table[kind][to64][stage_endgame] - pst_table[kind][from64][stage_endgame];
+  uint64_t delta = hash_kind_key(kind, from64) ^ hash_kind_key(kind, to64);
   board->key ^= delta;
   if (piece_is_pawn(piece)) board->pawn_key ^= delta;
 }
