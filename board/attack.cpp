@@ -180,7 +180,7 @@ bitboard_t pinned_men(const board_t* board, int colour) {
   // slider on that line and the slider is the next.
   for (; pinners != 0; pinners = bb_without_lowest(pinners)) {
     int pinner64 = bb_lowest(pinners);
-    int direction = step_direction[line_step(sq64_to_square[king64], sq64_to_square[pinner64]) + step_direction_offset];
+    int direction = direction_to(king64, pinner64);
     int first64 = bb_first_on_ray(direction, king64, occupied);
     if (first64 == pinner64 || !bb_has_sq64(board->colour_bb[colour], first64)) continue;
     if (bb_first_on_ray(direction, first64, occupied) == pinner64) pinned |= bb_of_sq64(first64);

@@ -81,7 +81,7 @@ inline bitboard_t piece_attackers(const board_t* board, int to, int colour) {
   bitboard_t occupied = board_occupied(board);
   for (; sliders != 0; sliders = bb_without_lowest(sliders)) {
     int from64 = bb_lowest(sliders);
-    int direction = step_direction[line_step(to, sq64_to_square[from64]) + step_direction_offset];
+    int direction = direction_to(to64, from64);
     if (bb_first_on_ray(direction, to64, occupied) == from64) attackers |= bb_of_sq64(from64);
   }
   return attackers;

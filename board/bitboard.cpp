@@ -8,6 +8,7 @@ bitboard_t king_bb[64];
 bitboard_t bishop_lines_bb[64];
 bitboard_t rook_lines_bb[64];
 int step_direction[2 * step_direction_offset + 1];
+int8_t direction_between[64][64];
 
 namespace {
 
@@ -43,6 +44,12 @@ void bitboard_init() {
         bishop_lines_bb[sq64] |= ray;
       } else {
         rook_lines_bb[sq64] |= ray;
+      }
+    }
+    for (int to64 = 0; to64 < 64; to64++) direction_between[sq64][to64] = -1;
+    for (int direction = 0; direction < direction_count; direction++) {
+      for (bitboard_t ray = ray_bb[direction][sq64]; ray != 0; ray = bb_without_lowest(ray)) {
+        direction_between[sq64][bb_lowest(ray)] = static_cast<int8_t>(direction);
       }
     }
     knight_bb[sq64] = leaper_targets(square, knight_steps);

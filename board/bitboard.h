@@ -38,6 +38,12 @@ extern bitboard_t rook_lines_bb[64];
 constexpr int step_direction_offset = 17;
 extern int step_direction[2 * step_direction_offset + 1];
 
+// The direction leading from the first square to the second, by 64-square
+// indexes, when they share a rank, file or diagonal; -1 otherwise (and for
+// a square and itself).
+extern int8_t direction_between[64][64];
+inline int direction_to(int from64, int to64) { return direction_between[from64][to64]; }
+
 void bitboard_init();
 
 inline bitboard_t bb_of_sq64(int sq64) { return bitboard_t{1} << sq64; }

@@ -39,8 +39,9 @@ int find_discovered_candidates(const board_t* board, int me, int enemy_king, int
   int count = 0;
   for (unsigned indexes = piece_list_indexes(board, aimed); indexes != 0; indexes &= indexes - 1) {
     int from = board->piece_list[me][lowest_index(indexes)];
-    int direction = step_direction[line_step(from, enemy_king) + step_direction_offset];
-    int first64 = bb_first_on_ray(direction, square_to_sq64[from], occupied);
+    int from64 = square_to_sq64[from];
+    int direction = direction_to(from64, king64);
+    int first64 = bb_first_on_ray(direction, from64, occupied);
     if (!bb_has_sq64(board->colour_bb[me], first64)) continue;
     // Each line to the king holds at most one such man, so eight is the most.
     if (bb_first_on_ray(direction, first64, occupied) == king64 && count < max_candidates) {

@@ -114,7 +114,8 @@ void add_piece_captures(list_t* list, int from64, int piece, bitboard_t occupied
 // The line a man pinned against the king may still move on: from the king
 // through the man to the board edge (the pinner included).
 bitboard_t pin_line(int king, int square) {
-  return ray_bb[step_direction[line_step(king, square) + step_direction_offset]][square_to_sq64[king]];
+  int king64 = square_to_sq64[king];
+  return ray_bb[direction_to(king64, square_to_sq64[square])][king64];
 }
 
 // All moves of add_moves, or with legal = true exactly those of them that

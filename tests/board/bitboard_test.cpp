@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/attack.h"
 #include "move_fixtures.h"
 
 namespace {
@@ -34,6 +35,11 @@ TEST(Bitboard, RaysAndLeapersMatchTheArrayWalks) {
     }
     for (int i = 0; king_steps[i] != 0; i++) {
       if (square_is_ok(square + king_steps[i])) kings |= bb_of_square(square + king_steps[i]);
+    }
+    for (int to64 = 0; to64 < 64; to64++) {
+      int step = line_step(square, sq64_to_square[to64]);
+      int expected = step == 0 ? -1 : step_direction[step + step_direction_offset];
+      EXPECT_EQ(direction_to(sq64, to64), expected) << sq64 << " " << to64;
     }
     EXPECT_EQ(knight_bb[sq64], knights) << sq64;
     EXPECT_EQ(king_bb[sq64], kings) << sq64;
