@@ -167,23 +167,3 @@ bool is_pinned(const board_t* board, int square, int colour) {
   int piece = board->squares[sq];
   return piece_is_colour(piece, colour_opp(colour)) && (slider_of_step(step) & piece) != 0;
 }
-
-bitboard_t pinned_men(const board_t* board, int colour) {
-  int opp = colour_opp(colour);
-  int king64 = square_to_sq64[king_square(board, colour)];
-  bitboard_t queens = board_men(board, type_queen, opp);
-  bitboard_t pinners = (bishop_lines_bb[king64] & (board_men(board, type_bishop, opp) | queens)) |
-                       (rook_lines_bb[king64] & (board_men(board, type_rook, opp) | queens));
-  bitboard_t occupied = board_occupied(board);
-  bitboard_t pinned = 0;
-  // A man is pinned when it is the first man from the king towards an enemy
-  // slider on that line and the slider is the next.
-  for (; pinners != 0; pinners = bb_without_lowest(pinners)) {
-    int pinner64 = bb_lowest(pinners);
-    int direction = direction_to(king64, pinner64);
-    int first64 = bb_first_on_ray(direction, king64, occupied);
-    if (first64 == pinner64 || !bb_has_sq64(board->colour_bb[colour], first64)) continue;
-    if (bb_first_on_ray(direction, first64, occupied) == pinner64) pinned |= bb_of_sq64(first64);
-  }
-  return pinned;
-}

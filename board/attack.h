@@ -44,8 +44,6 @@ bool is_attacked(const board_t* board, int to, int colour);
 
 void attack_set(attack_info* attack, const board_t* board);
 bool is_pinned(const board_t* board, int square, int colour);
-// Every man of the colour that is_pinned would call pinned, as a square set.
-bitboard_t pinned_men(const board_t* board, int colour);
 
 inline int line_step(int from, int to) { return delta_line_step[to - from + delta_offset]; }
 inline int any_step(int from, int to) { return delta_any_step[to - from + delta_offset]; }
@@ -99,3 +97,24 @@ inline unsigned piece_list_indexes(const board_t* board, bitboard_t pieces) {
   return indexes;
 }
 inline int lowest_index(unsigned indexes) { return __builtin_ctz(indexes); }
+
+// Every man of the colour that is_pinned would call pinned, as a square set.
+inline bitboard_t pinned_men(const board_t* board, int colour) {
+  int opp = colour_opp(colour);
+  int king64 = square_to_sq64[king_square(board, colour)];
+  bitboard_t queens = board_men(board, type_queen, opp);
+  bitboard_t pinners = (bishop_lines_bb[king64] & (board_men(board, type_bishop, opp) | queens)) |
+                       (rook_lines_bb[king64] & (board_men(board, type_rook, opp) | queens));
+  bitboard_t occupied = board_occupied(board);
+  bitboard_t pinned = 0;
+  // A man is pinned when it is the first man from the king towards an enemy
+  // slider on that line and the slider is the next.
+  for (; pinners != 0; pinners = bb_without_lowest(pinners)) {
+    int pinner64 = bb_lowest(pinners);
+    int direction = direction_to(king64, pinner64);
+    int first64 = bb_first_on_ray(direction, king64, occupied);
+    if (first64 == pinner64 || !bb_has_sq64(board->colour_bb[colour], first64)) continue;
+    if (bb_first_on_ray(direction, first64, occupied) == pinner64) pinned |= bb_of_sq64(first64);
+  }
+  return pinned;
+}

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "board/bitboard.h"
 #include "board/move_gen.h"
 
 namespace {
@@ -61,11 +62,15 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
   int checker = attack->squares[0];
   int pawn = pawn_of_colour[me];
   int forward = pawn_step[me];
+  // The pinned men, found once; none count as pinned for pseudo-legal evasions.
+  bitboard_t pinned = legal ? pinned_men(board, me) : 0;
+  auto free_to_move = [pinned](int from) { return !bb_has_sq64(pinned, square_to_sq64[from]); };
+  bitboard_t own_king = board_men(board, type_king, me);
 
   // Pawn captures of the checker, the pawn on the higher file first.
   int behind = checker - forward;
   for (int from : {behind + 1, behind - 1}) {
-    if (squares[from] != pawn || (legal && is_pinned(board, from, me))) continue;
+    if (squares[from] != pawn || !free_to_move(from)) continue;
     if (stop) return true;
     add_pawn_move(list, from, checker);
   }
@@ -75,19 +80,17 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
   if (target != 0 && checker == (target ^ 16) && !(legal && uncovers_through(board, king, checker, opp))) {
     int ep_behind = target - forward;
     for (int from : {ep_behind + 1, ep_behind - 1}) {
-      if (squares[from] != pawn || (legal && is_pinned(board, from, me))) continue;
+      if (squares[from] != pawn || !free_to_move(from)) continue;
       if (stop) return true;
       list_add(list, move_make_flags(from, target, move_en_passant));
     }
   }
 
-  // Piece captures of the checker.
-  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    int from = *p;
-    if (!piece_attacks(board, squares[from], from, checker)) continue;
-    if (legal && is_pinned(board, from, me)) continue;
+  // Piece captures of the checker, in piece-list order.
+  bitboard_t capturers = piece_attackers(board, checker, me) & ~own_king & ~pinned;
+  for (unsigned indexes = piece_list_indexes(board, capturers); indexes != 0; indexes &= indexes - 1) {
     if (stop) return true;
-    list_add(list, move_make(from, checker));
+    list_add(list, move_make(board->piece_list[me][lowest_index(indexes)], checker));
   }
 
   // Interpositions on the squares between the king and a checking slider.
@@ -96,22 +99,21 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
   for (int to = king + step; to != checker; to += step) {
     int from = to - forward;
     if (squares[from] == pawn) {
-      if (!(legal && is_pinned(board, from, me))) {
+      if (free_to_move(from)) {
         if (stop) return true;
         add_pawn_move(list, from, to);
       }
     } else if (squares[from] == empty && on_fourth_rank(to, me) && squares[from - forward] == pawn &&
-               !(legal && is_pinned(board, from - forward, me))) {
+               free_to_move(from - forward)) {
       if (stop) return true;
       list_add(list, move_make(from - forward, to));
     }
 
-    for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-      int piece_from = *p;
-      if (!piece_attacks(board, squares[piece_from], piece_from, to)) continue;
-      if (legal && is_pinned(board, piece_from, me)) continue;
+    // The square is empty, so a piece that attacks it can move there.
+    bitboard_t blockers = piece_attackers(board, to, me) & ~own_king & ~pinned;
+    for (unsigned indexes = piece_list_indexes(board, blockers); indexes != 0; indexes &= indexes - 1) {
       if (stop) return true;
-      list_add(list, move_make(piece_from, to));
+      list_add(list, move_make(board->piece_list[me][lowest_index(indexes)], to));
     }
   }
   return false;

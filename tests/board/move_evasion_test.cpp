@@ -95,6 +95,86 @@ TEST(Evasion, AgreesWithPlayAndLook) {
   EXPECT_GT(checks, 100);
 }
 
+// The evasion generator written the plain way: every candidate man tested
+// one by one, piece attacks by walking the array, pins by is_pinned.
+void reference_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal) {
+  const int* squares = board->squares;
+  int me = board->side_to_move, opp = colour_opp(me);
+  int king = king_square(board, me);
+  list->size = 0;
+  for (int i = 0; king_steps[i] != 0; i++) {
+    int step = king_steps[i];
+    if (step == -attack->steps[0] || step == -attack->steps[1]) continue;
+    int to = king + step;
+    if (squares[to] != empty && !piece_is_colour(squares[to], opp)) continue;
+    if (legal && is_attacked(board, to, opp)) continue;
+    if (legal && attack->size == 2) {  // a third checker set up by hand, behind the king
+      int sq = king - step;
+      while (squares[sq] == empty) sq -= step;
+      if (piece_is_colour(squares[sq], opp) && (slider_of_step(step) & squares[sq])) continue;
+    }
+    list_add(list, move_make(king, to));
+  }
+  if (attack->size == 2) return;
+  int checker = attack->squares[0];
+  int pawn = pawn_of_colour[me], forward = pawn_step[me];
+  auto free_to_move = [&](int from) { return !legal || !is_pinned(board, from, me); };
+  for (int from : {checker - forward + 1, checker - forward - 1}) {
+    if (squares[from] == pawn && free_to_move(from)) add_pawn_move(list, from, checker);
+  }
+  int target = board->ep_target;
+  if (target != 0 && checker == (target ^ 16)) {
+    int step = line_step(king, checker);
+    bool uncovers = false;
+    if (legal && step != 0) {
+      int sq = checker + step;
+      while (squares[sq] == empty) sq += step;
+      uncovers = piece_is_colour(squares[sq], opp) && (slider_of_step(step) & squares[sq]);
+    }
+    for (int from : {target - forward + 1, target - forward - 1}) {
+      if (!uncovers && squares[from] == pawn && free_to_move(from)) {
+        list_add(list, move_make_flags(from, target, move_en_passant));
+      }
+    }
+  }
+  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
+    if (naive_attacks(board, *p, checker) && free_to_move(*p)) list_add(list, move_make(*p, checker));
+  }
+  int step = attack->steps[0];
+  if (step == 0) return;
+  for (int to = king + step; to != checker; to += step) {
+    int from = to - forward;
+    if (squares[from] == pawn) {
+      if (free_to_move(from)) add_pawn_move(list, from, to);
+    } else if (squares[from] == empty && square_rank_for(to, me) == rank_4 && squares[from - forward] == pawn &&
+               free_to_move(from - forward)) {
+      list_add(list, move_make(from - forward, to));
+    }
+    for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
+      if (naive_attacks(board, *p, to) && free_to_move(*p)) list_add(list, move_make(*p, to));
+    }
+  }
+}
+
+// The exact lists, order included, in both modes: the searches order the
+// evasions by a stable sort, so the generation order decides among equals.
+TEST(Evasion, ComeInThePlainOrder) {
+  int checks = 0;
+  for_random_positions(12, 80, [&checks](board_t* board) {
+    attack_info attack;
+    attack_set(&attack, board);
+    if (attack.size == 0) return;
+    checks++;
+    for (bool legal : {false, true}) {
+      list_t list, expected;
+      add_evasions(&list, board, &attack, legal, false);
+      reference_evasions(&expected, board, &attack, legal);
+      ASSERT_EQ(list_texts(&list), list_texts(&expected)) << board_picture(board) << "legal " << legal;
+    }
+  });
+  EXPECT_GT(checks, 100);
+}
+
 TEST(Evasion, MateIsNotStalemate) {
   struct Case { const char* fen; bool mate; };
   const Case cases[] = {
