@@ -95,19 +95,31 @@ void add_ray_captures(list_t* list, int from64, const int (&directions)[count], 
   }
 }
 
-void add_piece_captures(list_t* list, int from64, int piece, bitboard_t occupied, bitboard_t enemy) {
-  switch (piece_type6[piece]) {
-    case type_knight: add_moves_to_set(list, from64, knight_bb[from64] & enemy); break;
-    case type_king: add_moves_to_set(list, from64, king_bb[from64] & enemy); break;
-    case type_bishop:
-      if (bishop_lines_bb[from64] & enemy) add_ray_captures(list, from64, bishop_directions, occupied, enemy);
-      break;
-    case type_rook:
-      if (rook_lines_bb[from64] & enemy) add_ray_captures(list, from64, rook_directions, occupied, enemy);
-      break;
-    default:  // queen
+// The captures of every piece of the side in list order. The list holds the
+// king, then the queens, rooks, bishops and knights, as many of each as
+// kind_count says, so each group is walked knowing its type.
+void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t occupied, bitboard_t enemy) {
+  const int* p = board->piece_list[me];
+  auto next64 = [&p]() { return square_to_sq64[*p++]; };
+  int king64 = next64();
+  add_moves_to_set(list, king64, king_bb[king64] & enemy);
+  for (int n = board->kind_count[kind_make(type_queen, me)]; n > 0; n--) {
+    int from64 = next64();
+    if ((bishop_lines_bb[from64] | rook_lines_bb[from64]) & enemy) {
       add_ray_captures(list, from64, queen_directions, occupied, enemy);
-      break;
+    }
+  }
+  for (int n = board->kind_count[kind_make(type_rook, me)]; n > 0; n--) {
+    int from64 = next64();
+    if (rook_lines_bb[from64] & enemy) add_ray_captures(list, from64, rook_directions, occupied, enemy);
+  }
+  for (int n = board->kind_count[kind_make(type_bishop, me)]; n > 0; n--) {
+    int from64 = next64();
+    if (bishop_lines_bb[from64] & enemy) add_ray_captures(list, from64, bishop_directions, occupied, enemy);
+  }
+  for (int n = board->kind_count[kind_make(type_knight, me)]; n > 0; n--) {
+    int from64 = next64();
+    add_moves_to_set(list, from64, knight_bb[from64] & enemy);
   }
 }
 
@@ -181,9 +193,7 @@ void add_captures(list_t* list, const board_t* board) {
 
   bitboard_t enemy = board->colour_bb[colour_opp(me)];
   bitboard_t occupied = enemy | board->colour_bb[me];
-  for (const int* p = board->piece_list[me]; *p != 0; p++) {
-    add_piece_captures(list, square_to_sq64[*p], squares[*p], occupied, enemy);
-  }
+  add_piece_captures(list, board, me, occupied, enemy);
 
   // Most positions have no pawn capture and no pawn about to promote.
   bitboard_t pawns = board_men(board, type_pawn, me);
