@@ -121,6 +121,10 @@ void add_direct_checks(list_t* list, const board_t* board, int from, const bitbo
     }
     return;
   }
+  // Most sliders have no checking square on any of their lines.
+  bitboard_t lines = (piece_is_bishop_like(piece) ? bishop_lines_bb[from64] : 0) |
+                     (piece_is_rook_like(piece) ? rook_lines_bb[from64] : 0);
+  if ((lines & targets) == 0) return;
   for (const int* step = piece_steps[piece]; *step != 0; step++) {
     int direction = step_direction[*step + step_direction_offset];
     bitboard_t ray = ray_bb[direction][from64];
