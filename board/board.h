@@ -28,19 +28,21 @@ struct board_t {
   int total_pieces;
   int kind_count[kind_count_12];
   int pawn_ranks[colour_count][16];
-  int side_to_move;
-  int castle_rights;
-  int ep_target;
-  int halfmove_clock;
   int stack_size;
-  int last_tactical_to;
-  int last_mover;
-  int pst_opening;
-  int pst_endgame;
   // The squares of each colour's men and of each 12-kind's men, as 64-bit
   // sets (bitboard.h); they always agree with squares.
   bitboard_t colour_bb[colour_count];
   bitboard_t kind_bb[kind_count_12];
+  // The fields below, up to material_key, are what the undo record saves, in
+  // its order, so that saving and restoring them are block copies.
+  int side_to_move;
+  int castle_rights;
+  int ep_target;
+  int halfmove_clock;
+  int last_tactical_to;
+  int last_mover;
+  int pst_opening;
+  int pst_endgame;
   uint64_t key;
   uint64_t pawn_key;
   uint64_t material_key;

@@ -8,12 +8,9 @@
 #include "board/board.h"
 #include "board/move.h"
 
+// The saved fields come first and in the order of the board's fields, so
+// that the compiler can copy them as blocks.
 struct undo_record {
-  bool captured;
-  int captured_square;
-  int captured_piece;
-  int captured_index;    // index in its colour's piece or pawn list before removal
-  int promo_pawn_index;  // index of the promoting pawn in its pawn list
   int saved_side;
   int saved_castle;
   int saved_ep;
@@ -25,6 +22,11 @@ struct undo_record {
   uint64_t saved_key;
   uint64_t saved_pawn_key;
   uint64_t saved_material_key;
+  bool captured;
+  int captured_square;
+  int captured_piece;
+  int captured_index;    // index in its colour's piece or pawn list before removal
+  int promo_pawn_index;  // index of the promoting pawn in its pawn list
 };
 
 struct null_undo_record {
