@@ -159,9 +159,12 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   board->side_to_move = opp;
   board->key ^= hash_turn_key();
 
-  int rights = board->castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
-  board->key ^= castle_key_table[board->castle_rights ^ rights];
-  board->castle_rights = rights;
+  // Once both sides have lost every right (most of a game) there is nothing to update.
+  if (board->castle_rights != 0) {
+    int rights = board->castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+    board->key ^= castle_key_table[board->castle_rights ^ rights];
+    board->castle_rights = rights;
+  }
 
   if (board->ep_target != square_none) {
     board->key ^= hash_ep_key(board->ep_target);
