@@ -2,10 +2,13 @@
 # Deep move-path counts of the standard perft positions, checked against the
 # published figures, then the speed of "perft 6" from the start position next
 # to Stockfish's when it is installed (ratio of wall times, lower is better).
-# Usage: bench/perft.sh [path/to/vesk]
+# On a shared, noisy machine give a number of side-by-side runs: each run's
+# ratio is printed, then their median.
+# Usage: bench/perft.sh [path/to/vesk] [runs, default 1]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vesk=${1:-build/vesk}
+runs=${2:-1}
 if [ ! -x "$vesk" ]; then
   echo "no engine binary at $vesk (build first: make build)" >&2
   exit 1
@@ -40,14 +43,22 @@ done
 peer=$(command -v stockfish || true)
 [ -z "$peer" ] && [ -x /usr/games/stockfish ] && peer=/usr/games/stockfish
 if [ -n "$peer" ]; then
-  t0=$(date +%s.%N)
-  "$vesk" perft 6 >/dev/null
-  t1=$(date +%s.%N)
-  printf 'position startpos\ngo perft 6\nquit\n' | "$peer" >/dev/null
-  t2=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
-    v = b - a; s = c - b;
-    printf "speed: vesk %.2f s, stockfish %.2f s, ratio %.2f (target at most 2.5)\n", v, s, v / s }'
+  ratios=()
+  for ((run = 1; run <= runs; run++)); do
+    t0=$(date +%s.%N)
+    "$vesk" perft 6 >/dev/null
+    t1=$(date +%s.%N)
+    printf 'position startpos\ngo perft 6\nquit\n' | "$peer" >/dev/null
+    t2=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
+      printf "speed: vesk %.2f s, stockfish %.2f s, ratio %.2f (target at most 1.2)\n", b - a, c - b, (b - a) / (c - b) }'
+    ratios+=("$(awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "%.4f", (b - a) / (c - b) }')")
+  done
+  if [ "$runs" -gt 1 ]; then
+    printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END {
+      m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+      printf "speed: median ratio of %d runs %.2f (target at most 1.2)\n", NR, m }'
+  fi
 else
   echo "speed: stockfish not installed, no peer timing"
 fi

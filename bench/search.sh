@@ -2,15 +2,18 @@
 # Search speed, measured side by side in one run:
 #  1. "vesk bench" single-threaded nodes per second next to the "bench" of
 #     Debian's ethereal-chess when it is installed (a timing peer only);
-#     target: at least 1.2 times the peer's figure.
+#     target: at least 2.0 times the peer's figure. On a shared, noisy
+#     machine give a number of side-by-side runs: each ratio is printed,
+#     then their median.
 #  2. Total nodes per second of timed searches with 1, 2, 4 and 8 threads
 #     (up to the number of cores); target: at least 0.8 x N times the
 #     single-threaded figure.
-# Usage: bench/search.sh [path/to/vesk] [seconds per search, default 4]
+# Usage: bench/search.sh [path/to/vesk] [seconds per search, default 4] [bench runs, default 1]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vesk=${1:-build/vesk}
 seconds=${2:-4}
+runs=${3:-1}
 if [ ! -x "$vesk" ]; then
   echo "no engine binary at $vesk (build first: make build)" >&2
   exit 1
@@ -20,14 +23,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"  # no book file here
 
-own=$("$vesk" bench | sed -n 's/^Nodes\/second: //p')
-echo "vesk bench: $own nodes/s"
 peer=$(command -v ethereal-chess || true)
 [ -z "$peer" ] && [ -x /usr/games/ethereal-chess ] && peer=/usr/games/ethereal-chess
-if [ -n "$peer" ]; then
-  theirs=$("$peer" bench 2>/dev/null | sed -n 's/^NPS *: *//p')
-  awk -v a="$own" -v b="$theirs" 'BEGIN {
-    printf "ethereal-chess bench: %d nodes/s, ratio %.2f (target at least 1.2)\n", b, a / b }'
+ratios=()
+for ((run = 1; run <= runs; run++)); do
+  own=$("$vesk" bench | sed -n 's/^Nodes\/second: //p')
+  echo "vesk bench: $own nodes/s"
+  if [ -n "$peer" ]; then
+    theirs=$("$peer" bench 2>/dev/null | sed -n 's/^NPS *: *//p')
+    awk -v a="$own" -v b="$theirs" 'BEGIN {
+      printf "ethereal-chess bench: %d nodes/s, ratio %.2f (target at least 2.0)\n", b, a / b }'
+    ratios+=("$(awk -v a="$own" -v b="$theirs" 'BEGIN { printf "%.4f", a / b }')")
+  fi
+done
+if [ "${#ratios[@]}" -gt 1 ]; then
+  printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END {
+    m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+    printf "bench: median ratio of %d runs %.2f (target at least 2.0)\n", NR, m }'
 fi
 
 # Total nodes per second of one timed search from the middle-game position
