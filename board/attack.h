@@ -41,7 +41,6 @@ struct attack_info {
 void attack_init();
 
 bool is_attacked(const board_t* board, int to, int colour);
-
 void attack_set(attack_info* attack, const board_t* board);
 bool is_pinned(const board_t* board, int square, int colour);
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "board/piece.h"
 #include "board/square.h"
 
 typedef uint64_t bitboard_t;
@@ -60,13 +61,13 @@ constexpr bitboard_t file_a_bb = 0x0101010101010101ull;
 constexpr bitboard_t file_h_bb = file_a_bb << 7;
 constexpr bitboard_t rank_1_bb = 0xFFull;
 // Each colour's seventh rank, where its pawns stand before promoting.
-constexpr bitboard_t seventh_rank_bb[2] = {rank_1_bb << 48, rank_1_bb << 8};
+constexpr bitboard_t seventh_rank_bb[colour_count] = {rank_1_bb << 48, rank_1_bb << 8};
 
 // The squares the pawns of the colour attack (diagonally forward). One rank
 // is 8 bits; a pawn on the a-file has no capture towards lower files, one on
 // the h-file none towards higher files.
 inline bitboard_t bb_pawn_attacks(bitboard_t pawns, int colour) {
-  if (colour == 0) return ((pawns & ~file_a_bb) << 7) | ((pawns & ~file_h_bb) << 9);
+  if (colour == white) return ((pawns & ~file_a_bb) << 7) | ((pawns & ~file_h_bb) << 9);
   return ((pawns & ~file_a_bb) >> 9) | ((pawns & ~file_h_bb) >> 7);
 }
 

@@ -84,7 +84,7 @@ void add_slider_walk(list_t* list, const int* squares, int from, int opp_flag) {
 
 // The capture at the end of each direction, in the given direction order:
 // the first man on the ray, when it is an enemy. The capture stage runs at
-// nearly every node, so it has this leaner form of add_ray_moves.
+// nearly every node, so it has this leaner form of add_slider_moves.
 template <int count>
 void add_ray_captures(list_t* list, int from64, const int (&directions)[count], bitboard_t occupied,
                       bitboard_t enemy) {
