@@ -100,6 +100,8 @@ int see_move(move_t move, const board_t* board) {
 
   alists_collect(&alists, board, opp, to, square_none);
   if (alists.list[opp].size == 0) return gain;
+  // The king took a defended man: an illegal move, whatever follows.
+  if (value == value_king) return gain - value_king;
 
   // Ours, without the man that makes the move.
   alists_collect(&alists, board, me, to, from);
@@ -107,8 +109,6 @@ int see_move(move_t move, const board_t* board) {
   alist_t* theirs = &alists.list[opp];
   int recapturer = theirs->squares[--theirs->size];
   alists_hidden(&alists, board, recapturer, to);
-
-  if (value == value_king) return gain - value_king;
 
   int recapture_value = piece_value[board->squares[recapturer]];
   if (recapture_value == value_pawn && promotion_rank[to]) {
