@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "egbb_args.h"
 #include "egbb_setup.h"
 
 namespace {
@@ -16,53 +17,11 @@ typedef void (*load_fn_t)(const char* path, int cache_size, int load_mode);
 typedef int (*probe_fn_t)(int side, int white_king, int black_king, int piece_1, int square_1,
                           int piece_2, int square_2, int piece_3, int square_3);
 
-// The library's piece codes, in the order of these letters.
-constexpr const char* code_letters = "KQRBNPkqrbnp";
-
-struct egbb_args {
-  int side;
-  int white_king, black_king;
-  int pieces[3];
-  int squares[3];
-};
-
-// Builds the arguments from a FEN-like text "placement side". Pairs are
-// listed White's pieces first, then White's pawns, Black's pieces, Black's
-// pawns, which is how the engine orders them; the library must not care.
-egbb_args args_from_text(const char* text) {
-  egbb_args args = {0, -1, -1, {0, 0, 0}, {0, 0, 0}};
-  int pairs = 0;
-  int rank = 7, file = 0;
-  const char* c = text;
-  for (; *c != ' '; c++) {
-    if (*c == '/') {
-      rank--;
-      file = 0;
-    } else if (*c >= '1' && *c <= '8') {
-      file += *c - '0';
-    } else {
-      int code = static_cast<int>(strchr(code_letters, *c) - code_letters) + 1;
-      int square = rank * 8 + file;
-      if (code == 1) {
-        args.white_king = square;
-      } else if (code == 7) {
-        args.black_king = square;
-      } else {
-        args.pieces[pairs] = code;
-        args.squares[pairs] = square;
-        pairs++;
-      }
-      file++;
-    }
-  }
-  args.side = c[1] == 'w' ? 0 : 1;
-  return args;
-}
-
 class EgbbLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
+    if (!egbb_reads_gaviota()) GTEST_SKIP() << "bitbase library built without libgaviotatb";
     if (!gaviota_files_present()) GTEST_SKIP() << "no Gaviota files in " << gaviota_dir();
     library = dlopen(egbb_built_library().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();

@@ -1,0 +1,22 @@
+// The Syzygy side of the bitbase library, over libfathom: result kinds from
+// the WDL files (.rtbw), which libfathom may probe on every thread at once.
+// The DTZ files (.rtbz) are not read during a search (see syzygy_order.h).
+// Loading and releasing happen while no probe runs.
+#pragma once
+
+#include "knowledge/egbb/egbb_position.h"
+
+// Points libfathom at the directories of path, once every table file of at
+// most five men there has been found complete. Returns the number of WDL
+// files in use: 0 (and nothing in use) when there is none or one of the
+// files is incomplete.
+int syzygy_load(const char* path);
+// Gives the tables up; a load may follow.
+void syzygy_release();
+// Gives the tables and the reader's own memory up, when the library is
+// unloaded; no load may follow in this process's copy of libfathom.
+void syzygy_unload();
+
+// The result kind (wdl_loss .. wdl_win) for the side to move, or -1 when no
+// table covers the position.
+int syzygy_wdl(const egbb_position& position);
