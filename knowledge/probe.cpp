@@ -1,8 +1,10 @@
 #include "knowledge/probe.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/move_legal.h"
 #include "board/piece.h"
@@ -13,6 +15,7 @@ namespace {
 typedef void (*egbb_load_fn_t)(const char* path, int cache_size, int load_mode);
 typedef int (*egbb_probe_fn_t)(int side, int white_king, int black_king, int piece_1, int square_1,
                                int piece_2, int square_2, int piece_3, int square_3);
+typedef int (*egbb_count_fn_t)();
 
 void* egbb_library = nullptr;
 egbb_probe_fn_t egbb_probe_fn = nullptr;
@@ -46,6 +49,25 @@ int egbb_piece_code(int piece) {
   return piece_colour(piece) == black ? code + 6 : code;
 }
 
+// The library file to load: path + egbb_library_name when a file stands
+// there, otherwise the library the build put beside the running binary.
+// False when the name to try does not fit in the buffer.
+bool egbb_library_file(const char* path, char file_name[egbb_name_size]) {
+  int length = snprintf(file_name, egbb_name_size, "%s%s", path, egbb_library_name);
+  if (length < 0 || length >= egbb_name_size) return false;
+  if (access(file_name, F_OK) == 0) return true;
+
+  char binary[egbb_name_size];
+  ssize_t binary_length = readlink("/proc/self/exe", binary, sizeof binary - 1);
+  if (binary_length <= 0 || binary_length >= egbb_name_size - 1) return false;
+  binary[binary_length] = '\0';
+  char* slash = strrchr(binary, '/');
+  if (slash == nullptr) return false;
+  slash[1] = '\0';
+  length = snprintf(file_name, egbb_name_size, "%s%s", binary, egbb_library_name);
+  return length >= 0 && length < egbb_name_size;
+}
+
 void release_library() {
   egbb_loaded.store(false, std::memory_order_relaxed);
   if (egbb_library != nullptr) dlclose(egbb_library);
@@ -72,8 +94,7 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
   release_library();
 
   char file_name[egbb_name_size];
-  int length = snprintf(file_name, sizeof file_name, "%s%s", path, egbb_library_name);
-  if (length < 0 || length >= egbb_name_size) return false;
+  if (!egbb_library_file(path, file_name)) return false;
 
   void* library = dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return false;
@@ -85,9 +106,17 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
     return false;
   }
 
+  load_fn(path, cache_size, 1);
+  // A library that can say how many table files it found (ours can) and
+  // found none holds no bitbases: a failed load. Others are taken on trust.
+  auto count_fn = reinterpret_cast<egbb_count_fn_t>(dlsym(library, "egbb_tables_found"));
+  if (count_fn != nullptr && count_fn() <= 0) {
+    dlclose(library);
+    return false;
+  }
+
   egbb_library = library;
   egbb_probe_fn = probe_fn;
-  load_fn(path, cache_size, 1);
   egbb_loaded.store(true, std::memory_order_relaxed);
   return true;
 }

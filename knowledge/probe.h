@@ -1,8 +1,11 @@
-// Endgame bitbases served by a shared library loaded at run time from the
-// directory named by "Bitbases Path". The library file is that text followed
-// by egbb_library_name; it must export "load_egbb_5men" and
-// "probe_egbb_5men". Loading happens on the protocol thread while no search
-// runs; probes come from every search thread at once.
+// Endgame bitbases served by a shared library loaded at run time. The
+// library file is the "Bitbases Path" text followed by egbb_library_name
+// when such a file exists, otherwise the one the build put beside the
+// running binary; either way it is handed the "Bitbases Path" directory. It
+// must export "load_egbb_5men" and "probe_egbb_5men"; when it also exports
+// "egbb_tables_found", a load that found no table file fails. Loading
+// happens on the protocol thread while no search runs; probes come from
+// every search thread at once.
 #pragma once
 
 #include <atomic>
@@ -17,10 +20,12 @@ constexpr int egbb_no_info = 99999;  // the library's "nothing known" answer
 // thread also stores its result here).
 extern std::atomic<bool> egbb_loaded;
 
-// Releases any loaded library, then loads path + egbb_library_name and hands
-// it the path and the cache size in bytes. False when the combined file name
-// does not fit in 256 bytes, the file does not load, or either entry point
-// is missing; no library is held then.
+// Releases any loaded library, then loads path + egbb_library_name (or,
+// when no file stands there, egbb_library_name beside the running binary)
+// and hands it the path and the cache size in bytes. False when the file
+// name to load does not fit in 256 bytes, the file does not load, either
+// entry point is missing, or the library reports that it found no table
+// file; no library is held then.
 bool LoadEgbbLibrary(const char* path, int cache_size);
 
 // Whether a full-width node is worth a probe: at most five men, and for

@@ -1,4 +1,4 @@
-// The engine's side of the bitbases: loading the library by file name, when
+// The engine's side of the bitbases: finding and loading the library, when
 // a node is probed, how the arguments are built from a board, and how the
 // answer becomes a node value.
 #include <dlfcn.h>
@@ -30,6 +30,21 @@ class BitbaseLoader : public ::testing::Test {
     LoadEgbbLibrary("/nonexistent/", cache_bytes);  // releases whatever is held
     std::filesystem::remove_all(dir);
   }
+
+  // A directory of table files the built library reads, or "" (the test
+  // is then skipped).
+  static std::string readable_tables() {
+    if (!egbb_library_built()) return "";
+    if (egbb_reads_syzygy() && syzygy_files_present()) return syzygy_dir();
+    if (egbb_reads_gaviota() && gaviota_files_present()) return gaviota_dir();
+    return "";
+  }
+  static bool built_library_in_use() {
+    void* library = dlopen(egbb_built_library().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library != nullptr) dlclose(library);
+    return library != nullptr;
+  }
+
   std::string dir;
 };
 
@@ -39,19 +54,48 @@ TEST_F(BitbaseLoader, MissingLibraryFails) {
   EXPECT_FALSE(egbb_loaded);
 }
 
-TEST_F(BitbaseLoader, BuiltLibraryLoads) {
-  if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
-  EXPECT_TRUE(LoadEgbbLibrary(egbb_build_dir().c_str(), cache_bytes));
+// A directory of tables and no library: the one built beside the binary
+// (the test binary's neighbour is the engine's) is loaded and handed it.
+TEST_F(BitbaseLoader, TablesAloneLoadTheBuiltLibrary) {
+  std::string tables = readable_tables();
+  if (tables.empty()) GTEST_SKIP() << "no library or no tables it reads";
+  EXPECT_TRUE(LoadEgbbLibrary(tables.c_str(), cache_bytes));
   EXPECT_TRUE(egbb_loaded);
+  EXPECT_TRUE(built_library_in_use());
   // A failed reload must not leave the old library in use.
   EXPECT_FALSE(LoadEgbbLibrary(dir.c_str(), cache_bytes));
   EXPECT_FALSE(egbb_loaded);
+  EXPECT_FALSE(built_library_in_use());
+}
+
+// Our library says how many table files it found: none is a failed load,
+// wherever the library came from.
+TEST_F(BitbaseLoader, LibraryThatFindsNoTablesFails) {
+  if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
+  std::filesystem::create_symlink(egbb_built_library(), dir + egbb_library_name);
+  EXPECT_FALSE(LoadEgbbLibrary(dir.c_str(), cache_bytes));
+  EXPECT_FALSE(egbb_loaded);
+  EXPECT_FALSE(built_library_in_use());
+}
+
+// A library with only the two entry points, as other bitbase libraries
+// are, is used as before: it cannot say what it found.
+TEST_F(BitbaseLoader, OtherLibrariesAreTakenOnTrust) {
+  std::filesystem::create_symlink(VESK_EGBB_STUB, dir + egbb_library_name);
+  EXPECT_TRUE(LoadEgbbLibrary(dir.c_str(), cache_bytes));
+  EXPECT_TRUE(egbb_loaded);
+  init_board_tables();
+  board_t board;
+  board_from_fen(&board, "4k3/8/8/8/8/8/8/4K2R w - - 0 1");
+  EXPECT_EQ(egbb_probe(&board), 1234);
 }
 
 // The path and the file name share a 256-byte buffer, terminator included:
-// 255 characters load, 256 do not, even though the file is there.
+// 255 characters load, 256 do not, even though the file and the tables are
+// there (and the built library is not tried instead).
 TEST_F(BitbaseLoader, NameMustFitIn256Bytes) {
-  if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
+  std::string tables = readable_tables();
+  if (tables.empty()) GTEST_SKIP() << "no library or no tables it reads";
   const int name_length = static_cast<int>(std::string(egbb_library_name).size());
   for (int total : {255, 256}) {
     int padding = total - name_length - static_cast<int>(dir.size()) - 1;
@@ -60,10 +104,17 @@ TEST_F(BitbaseLoader, NameMustFitIn256Bytes) {
     ASSERT_EQ(static_cast<int>(deep.size()) + name_length, total);
     std::filesystem::create_directory(deep);
     std::filesystem::create_symlink(egbb_built_library(), deep + egbb_library_name);
+    link_files(tables, deep);
     EXPECT_EQ(LoadEgbbLibrary(deep.c_str(), cache_bytes), total == 255) << total;
   }
+  // Far longer: a failed load all the same.
+  std::string very_long = "/tmp/" + std::string(300, 'x') + "/";
+  EXPECT_FALSE(LoadEgbbLibrary(very_long.c_str(), cache_bytes));
+  EXPECT_FALSE(egbb_loaded);
 }
 
+// A file that stands under the library's name is the one used, even when
+// it is no bitbase library: the built one does not stand in for it.
 TEST_F(BitbaseLoader, LibraryWithoutEntryPointsFails) {
   // Any shared library that is not a bitbase library will do.
   void* handle = dlopen("libz.so.1", RTLD_NOW);
@@ -74,6 +125,8 @@ TEST_F(BitbaseLoader, LibraryWithoutEntryPointsFails) {
   dlclose(handle);
   if (other.empty()) GTEST_SKIP() << "cannot locate libz";
   std::filesystem::create_symlink(other, dir + egbb_library_name);
+  std::string tables = readable_tables();
+  if (!tables.empty()) link_files(tables, dir);
   EXPECT_FALSE(LoadEgbbLibrary(dir.c_str(), cache_bytes));
   EXPECT_FALSE(egbb_loaded);
 }
@@ -144,6 +197,7 @@ class BitbaseProbe : public BitbaseBoard {
  protected:
   void SetUp() override {
     if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
+    if (!egbb_reads_gaviota()) GTEST_SKIP() << "bitbase library built without libgaviotatb";
     if (!gaviota_files_present()) GTEST_SKIP() << "no Gaviota files in " << gaviota_dir();
     dir = make_bitbase_dir();
     ASSERT_TRUE(LoadEgbbLibrary(dir.c_str(), cache_bytes));
