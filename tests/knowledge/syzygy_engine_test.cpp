@@ -1,0 +1,200 @@
+// Syzygy tables seen through the engine's pipes, the way a user sets them
+// up: "Bitbases Path" names the directory of table files, which holds no
+// library file, and the library built beside the engine is loaded. Wins are
+// known wins and are converted into mates within the fifty-move rule,
+// draws score 0, four threads probe at once, bad directories are a failed
+// load and nothing worse, and with Gaviota files beside them the mate
+// distances are exact.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../board/board_tables.h"
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "board/move_do.h"
+#include "board/move_gen.h"
+#include "board/move_legal.h"
+#include "egbb_setup.h"
+#include "search/engine_pipe.h"
+
+namespace {
+
+const std::string not_loaded = "EgbbProbe not Loaded!";
+
+bool starts_with(const std::string& line, const std::string& prefix) {
+  return line.rfind(prefix, 0) == 0;
+}
+
+int count_lines(const EnginePipe& engine, const std::string& text) {
+  int count = 0;
+  for (const std::string& line : engine.lines()) count += line == text;
+  return count;
+}
+
+class SyzygyEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
+    if (!egbb_reads_syzygy()) GTEST_SKIP() << "bitbase library built without libfathom";
+    if (!syzygy_files_present()) GTEST_SKIP() << "no Syzygy files in " << syzygy_dir();
+    init_board_tables();
+  }
+  void TearDown() override {
+    for (const std::string& dir : scratch) std::filesystem::remove_all(dir);
+  }
+
+  // Sets the options and waits until the engine has taken them.
+  static void configure(EnginePipe* engine, const std::string& path, int threads = 1) {
+    engine->send("setoption name Bitbases Path value " + path);
+    engine->send("setoption name Number of Threads value " + std::to_string(threads));
+    engine->send("isready");
+    ASSERT_EQ(engine->wait_for_prefix("readyok"), "readyok");
+  }
+
+  // The score text ("cp 0", "mate 11") of the last info line before the
+  // best move.
+  static std::string score_of(EnginePipe* engine, const std::string& fen, const std::string& go) {
+    engine->send("position fen " + fen);
+    engine->send(go);
+    std::string score;
+    std::string line = engine->wait_for([&](const std::string& l) {
+      size_t at = l.find(" score ");
+      if (at != std::string::npos) {
+        size_t second = l.find(' ', l.find(' ', at + 7) + 1);
+        score = l.substr(at + 7, second - at - 7);
+      }
+      return starts_with(l, "bestmove ");
+    });
+    EXPECT_TRUE(starts_with(line, "bestmove ")) << fen;
+    return score;
+  }
+
+  static int centipawns(const std::string& score) {
+    return starts_with(score, "cp ") ? std::atoi(score.c_str() + 3) : 0;
+  }
+
+  std::vector<std::string> scratch;
+};
+
+TEST_F(SyzygyEngine, TableDirectoryAloneIsEnough) {
+  ASSERT_FALSE(std::filesystem::exists(syzygy_dir() + egbb_library_name));
+  for (int threads : {1, 4}) {
+    EnginePipe engine;
+    configure(&engine, syzygy_dir(), threads);
+    // Only the start-up attempt (the default path) failed.
+    EXPECT_EQ(count_lines(engine, not_loaded), 1) << threads << " threads";
+
+    // K+R vs K: a known win, far beyond what eight plies see.
+    std::string won = score_of(&engine, "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "go depth 8");
+    EXPECT_TRUE(starts_with(won, "cp ")) << won;
+    EXPECT_GT(centipawns(won), 3000) << won;
+    EXPECT_LT(centipawns(won), 29744) << won;
+    std::string lost = score_of(&engine, "4k3/8/8/8/8/8/8/4K2R b - - 0 1", "go depth 8");
+    EXPECT_LT(centipawns(lost), -3000) << lost;
+    // K+R vs K+R and K+B vs K+P: drawn.
+    EXPECT_EQ(score_of(&engine, "8/8/3k4/8/8/2r5/8/R3K3 w - - 0 1", "go depth 8"), "cp 0");
+    EXPECT_EQ(score_of(&engine, "8/8/8/4k3/8/8/1p6/2B1K3 w - - 0 1", "go depth 8"), "cp 0");
+    EXPECT_EQ(engine.finish(), 0);
+  }
+}
+
+// A directory without table files, one with a cut-off table, a path of
+// 300 characters: each a failed load with the message; the engine goes on
+// without bitbases.
+TEST_F(SyzygyEngine, BadDirectoriesFailToLoad) {
+  scratch.push_back(make_scratch_dir("vesk_none_"));
+  scratch.push_back(make_truncated_syzygy_dir());
+  std::string long_path = "/tmp/" + std::string(294, 'x') + "/";
+  EnginePipe engine;
+  engine.send("isready");
+  ASSERT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+  int messages = count_lines(engine, not_loaded);  // the start-up attempt
+  for (const std::string& path : {scratch[0], scratch[1], long_path}) {
+    configure(&engine, path);
+    EXPECT_EQ(count_lines(engine, not_loaded), ++messages) << path;
+    std::string score = score_of(&engine, "8/8/3k4/8/8/8/r7/KQ6 w - - 0 1", "go depth 6");
+    EXPECT_TRUE(starts_with(score, "cp ") || starts_with(score, "mate ")) << score;
+  }
+  configure(&engine, syzygy_dir());
+  EXPECT_EQ(count_lines(engine, not_loaded), messages);
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_EQ(engine.error_text(), "");
+}
+
+// Gaviota files beside the Syzygy ones: the mate distance is exact.
+TEST_F(SyzygyEngine, GaviotaFilesBesideGiveMateDistances) {
+  if (!egbb_reads_gaviota() || !gaviota_files_present()) GTEST_SKIP() << "no Gaviota reader or files";
+  scratch.push_back(make_scratch_dir("vesk_both_"));
+  link_files(syzygy_dir(), scratch[0]);
+  link_files(gaviota_dir(), scratch[0]);
+  EnginePipe engine;
+  configure(&engine, scratch[0]);
+  EXPECT_EQ(count_lines(engine, not_loaded), 1);
+  EXPECT_EQ(score_of(&engine, "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "go depth 6"), "mate 11");
+  EXPECT_EQ(score_of(&engine, "8/8/3k4/8/8/2r5/8/R3K3 w - - 0 1", "go depth 6"), "cp 0");
+  EXPECT_EQ(engine.finish(), 0);
+}
+
+// The engine plays both sides at 0.1 s a move from a won position with the
+// Syzygy files alone, and must give mate before the fifty-move rule draws:
+// a constant "won" would let it shuffle.
+struct conversion_case {
+  const char* name;
+  const char* fen;
+};
+
+void PrintTo(const conversion_case& c, std::ostream* out) { *out << c.fen; }
+
+class SyzygyConversion : public SyzygyEngine,
+                         public ::testing::WithParamInterface<conversion_case> {};
+
+TEST_P(SyzygyConversion, MatesWithinTheFiftyMoveRule) {
+  const conversion_case& c = GetParam();
+  EnginePipe engine;
+  configure(&engine, syzygy_dir(), 2);
+  board_t board;
+  board_from_fen(&board, c.fen);
+  undo_record undo;
+  std::string moves;
+  for (;;) {
+    list_t legal;
+    gen_legal_moves(&legal, &board);
+    if (legal.size == 0) {
+      EXPECT_TRUE(board_in_check(&board)) << "stalemate after" << moves;
+      break;
+    }
+    ASSERT_LT(board.halfmove_clock, 100) << "no mate within the fifty-move rule:" << moves;
+    engine.send(std::string("position fen ") + c.fen + (moves.empty() ? "" : " moves" + moves));
+    engine.send("go movetime 100");
+    std::string best = engine.wait_for_prefix("bestmove ");
+    ASSERT_FALSE(best.empty()) << "no best move after" << moves;
+    std::string text = best.substr(9, best.find(' ', 9) - 9);
+    move_t move = move_parse(text.c_str(), &board);
+    ASSERT_NE(move, no_move) << text << " after" << moves;
+    move_do(&board, move, &undo);
+    moves += " " + text;
+  }
+  EXPECT_EQ(engine.finish(), 0);
+}
+
+// From positions 29, 15 and 46 plies from mate with best play (the tables'
+// distances to zeroing), the defending king away from the edge or, for
+// bishop and knight, next to the wrong corner.
+const conversion_case conversions[] = {
+    {"RookAgainstKing", "8/8/8/4k3/8/8/8/K6R w - - 0 1"},
+    {"QueenAgainstKing", "8/8/8/8/3k4/8/8/K6Q w - - 0 1"},
+    {"BishopAndKnightAgainstKing", "8/8/8/8/4K3/8/6k1/2B3N1 w - - 0 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, SyzygyConversion, ::testing::ValuesIn(conversions),
+                         [](const ::testing::TestParamInfo<conversion_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
