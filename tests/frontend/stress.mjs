@@ -3,7 +3,11 @@
 // through its pipes, some of them in the middle of a search. Checks that every
 // "go" gets exactly one "bestmove", that every best move (and ponder move) is
 // legal in the position searched, that every "isready" is answered promptly,
-// and that the process neither hangs nor dies.
+// and that the process neither hangs nor dies. Given the shared table
+// directory (--tables), it also switches "Bitbases Path" between Syzygy,
+// Gaviota and mixed directories and bad ones (no table file, a Syzygy file
+// cut short, the default path), and starts some positions with five men or
+// fewer, so that searches probe whatever was loaded.
 //
 // With --split every command line is written in pieces cut at random byte
 // boundaries, with short pauses between them, and during some searches the
@@ -12,13 +16,16 @@
 // its bestmove deadline.
 //
 //   node stress.mjs ENGINE [--rounds N] [--seed S] [--patience F] [--log FILE]
-//                          [--chess PATH_TO_CHESS_JS] [--split]
+//                          [--chess PATH_TO_CHESS_JS] [--split] [--tables SHARED_DATA_DIR]
 
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import path from 'node:path';
-import { appendFileSync } from 'node:fs';
+import os from 'node:os';
+import {
+  appendFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync,
+} from 'node:fs';
 
 const args = process.argv.slice(2);
 const engine = args[0];
@@ -56,6 +63,36 @@ const START_FENS = [
   '4k3/8/8/8/8/8/4P3/4K3 w - - 0 1',
   '6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1',     // mate in one
 ];
+
+// Table directories to switch between, built from the shared files.
+const tables = opt('tables', null);
+const bitbaseDirs = [];
+let tableWork = null;
+if (tables) {
+  tableWork = mkdtempSync(path.join(os.tmpdir(), 'vesk_stress_tables_'));
+  const linked = (name, sources, skip = []) => {
+    const dir = path.join(tableWork, name);
+    mkdirSync(dir);
+    for (const source of sources) {
+      for (const file of readdirSync(source)) {
+        if (!skip.includes(file)) symlinkSync(path.join(source, file), path.join(dir, file));
+      }
+    }
+    return dir + '/';
+  };
+  const syzygy = path.join(tables, 'syzygy'), gaviota = path.join(tables, 'gaviota');
+  const cut = linked('truncated', [syzygy], ['KQvKR.rtbw']);
+  // 1040 bytes: a length libfathom's own size check lets through.
+  writeFileSync(path.join(cut, 'KQvKR.rtbw'), readFileSync(path.join(syzygy, 'KQvKR.rtbw')).subarray(0, 1040));
+  bitbaseDirs.push(syzygy + '/', gaviota + '/', linked('both', [syzygy, gaviota]), cut,
+                   linked('empty', []), 'c:/egbb/');
+  START_FENS.push(
+    '8/8/8/4k3/8/8/8/K6R w - - 0 1',            // K+R vs K
+    '8/8/3k4/8/8/8/r7/KQ6 w - - 0 1',           // K+Q vs K+R
+    '8/5k2/8/2p5/8/8/5P2/4K3 w - - 0 1',        // K+P vs K+P
+    '4k3/8/8/8/3r4/8/4P3/4K2R w - - 0 1',       // five men
+  );
+}
 
 const proc = spawn(engine, [], { stdio: ['pipe', 'pipe', 'inherit'] });
 const lines = [];
@@ -179,6 +216,9 @@ for (let round = 0; round < rounds && !exited; round++) {
       'ucinewgame',
     ]));
   }
+  if (bitbaseDirs.length > 0 && random(3) === 0) {
+    await send(`setoption name Bitbases Path value ${pick(bitbaseDirs)}`);
+  }
   const { chess, text } = randomPosition();
   await send(text);
   if (random(3) === 0) await isready(where);
@@ -225,5 +265,6 @@ await expect(() => false, 3000 * patience);
 if (!exited) { fail('engine did not exit after quit'); proc.kill('SIGKILL'); }
 else if (exited.code !== 0) fail(`engine exited with ${exited.code ?? exited.signal}`);
 
+if (tableWork) rmSync(tableWork, { recursive: true, force: true });
 console.log(`${searches} searches, ${failures.length} failures`);
 process.exit(failures.length === 0 ? 0 : 1);
