@@ -87,6 +87,7 @@ class EngineBitbases : public EngineKnowledge {
  protected:
   void SetUp() override {
     if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
+    if (!egbb_reads_gaviota()) GTEST_SKIP() << "bitbase library built without libgaviotatb";
     if (!gaviota_files_present()) GTEST_SKIP() << "no Gaviota files in " << gaviota_dir();
     EngineKnowledge::SetUp();
     bitbases = make_bitbase_dir();
