@@ -18,6 +18,7 @@
 // files do not cover, and any position a game cannot have, is 99999.
 #include <cstring>
 
+#include "knowledge/egbb/egbb_answers.h"
 #include "knowledge/egbb/egbb_position.h"
 #include "knowledge/egbb/egbb_score.h"
 #if EGBB_WITH_GAVIOTA
@@ -37,6 +38,10 @@ namespace {
 // buffer of about 4 KB).
 constexpr size_t max_path_length = 1024;
 
+// Share of the cache size kept for the table of answers; the Gaviota
+// reader's cache gets the rest.
+constexpr size_t answer_share = 4;
+
 int tables_found = 0;
 
 void release_all() {
@@ -46,6 +51,7 @@ void release_all() {
 #if EGBB_WITH_SYZYGY
   syzygy_release();
 #endif
+  answers_release();
   tables_found = 0;
 }
 
@@ -69,9 +75,10 @@ EGBB_EXPORT void load_egbb_5men(const char* path, int cache_size, int load_mode)
   (void)load_mode;
   release_all();
   if (path == nullptr || strnlen(path, max_path_length + 1) > max_path_length) return;
-  [[maybe_unused]] size_t cache_bytes = cache_size > 0 ? static_cast<size_t>(cache_size) : 0;
+  size_t cache_bytes = cache_size > 0 ? static_cast<size_t>(cache_size) : 0;
+  answers_init(cache_bytes / answer_share);
 #if EGBB_WITH_GAVIOTA
-  tables_found += gaviota_load(path, cache_bytes);
+  tables_found += gaviota_load(path, cache_bytes - cache_bytes / answer_share);
 #endif
 #if EGBB_WITH_SYZYGY
   tables_found += syzygy_load(path);
@@ -80,15 +87,10 @@ EGBB_EXPORT void load_egbb_5men(const char* path, int cache_size, int load_mode)
 
 EGBB_EXPORT int egbb_tables_found() { return tables_found; }
 
-EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece_1,
-                                int square_1, int piece_2, int square_2, int piece_3,
-                                int square_3) {
-  const int codes[egbb_max_pairs] = {piece_1, piece_2, piece_3};
-  const int squares[egbb_max_pairs] = {square_1, square_2, square_3};
-  egbb_position position;
-  if (!egbb_position_read(side, white_king, black_king, codes, squares, &position)) {
-    return score_unknown;
-  }
+namespace {
+
+// The answer from the readers, for a position the guard let through.
+int answer_of(const egbb_position& position) {
 #if EGBB_WITH_SYZYGY
   int wdl = syzygy_wdl(position);
   if (wdl >= 0) {
@@ -107,4 +109,23 @@ EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int pi
 #else
   return score_unknown;
 #endif
+}
+
+}  // namespace
+
+EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece_1,
+                                int square_1, int piece_2, int square_2, int piece_3,
+                                int square_3) {
+  const int codes[egbb_max_pairs] = {piece_1, piece_2, piece_3};
+  const int squares[egbb_max_pairs] = {square_1, square_2, square_3};
+  egbb_position position;
+  if (!egbb_position_read(side, white_king, black_king, codes, squares, &position)) {
+    return score_unknown;
+  }
+  unsigned long long key = egbb_position_key(position);
+  int answer;
+  if (answers_find(key, &answer)) return answer;
+  answer = answer_of(position);
+  answers_store(key, answer);
+  return answer;
 }

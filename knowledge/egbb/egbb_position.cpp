@@ -57,6 +57,16 @@ bool man_attacks(const egbb_position& position, int man, int target) {
   }
 }
 
+unsigned long long mix(unsigned long long x) {
+  // A fixed 64-bit finaliser: every input bit changes about half the output.
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+constexpr unsigned long long side_salt = 0x2545F4914F6CDD1Dull;
+
 }  // namespace
 
 bool egbb_square_attacked(const egbb_position& position, int square, int colour) {
@@ -97,4 +107,23 @@ bool egbb_position_read(int side, int white_king, int black_king, const int pair
   // The side to move must not be able to take the other king.
   int other = 1 - side;
   return !egbb_square_attacked(*position, position->squares[other], side);
+}
+
+unsigned long long egbb_position_key(const egbb_position& position) {
+  unsigned long long key = mix(side_salt + static_cast<unsigned long long>(position.side));
+  for (int i = 0; i < position.men; i++) {
+    key ^= mix(static_cast<unsigned long long>(position.codes[i] * egbb_square_count +
+                                               position.squares[i]));
+  }
+  return key;
+}
+
+int egbb_material(const egbb_position& position, bool other_way) {
+  int material = 0;
+  for (int i = 2; i < position.men; i++) {
+    int colour = egbb_code_colour(position.codes[i]) ^ (other_way ? 1 : 0);
+    int shift = 2 * (colour * (egbb_kind_count - 1) + egbb_code_kind(position.codes[i]) - 2);
+    material += 1 << shift;
+  }
+  return material;
 }

@@ -39,3 +39,13 @@ bool egbb_position_read(int side, int white_king, int black_king, const int pair
 
 // Whether a man of colour attacks square (0..63) in the position.
 bool egbb_square_attacked(const egbb_position& position, int square, int colour);
+
+// Order-independent 64-bit key of the position and its side to move, for
+// the table of answers: the same men in any order give the same key.
+unsigned long long egbb_position_key(const egbb_position& position);
+
+// The material of the position as a small number: per colour the count of
+// each kind besides the king (0..3), two bits each; the colours swapped
+// when other_way is set. Below egbb_material_count.
+constexpr int egbb_material_count = 1 << 20;
+int egbb_material(const egbb_position& position, bool other_way);

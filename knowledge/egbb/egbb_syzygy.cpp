@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -17,6 +18,16 @@ namespace {
 
 std::atomic<bool> tables_ready{false};
 bool tables_initialised = false;
+
+// The materials the loaded WDL files cover, as named (the colours swapped
+// are looked up too). libfathom searches the captures of a position before
+// it finds that the position's own table is missing, and the answer is
+// then "unknown" anyway; this says so at once.
+std::bitset<egbb_material_count> covered;
+
+bool material_covered(const egbb_position& position) {
+  return covered[egbb_material(position, false)] || covered[egbb_material(position, true)];
+}
 
 // libfathom's own tb_init (see egbb_symbols.h).
 typedef bool (*fathom_init_fn)(const char* path);
@@ -71,6 +82,7 @@ void without_standard_error(Action action) {
 // that a load may follow gives the tables up with tb_init("").
 void syzygy_release() {
   tables_ready.store(false, std::memory_order_release);
+  covered.reset();
   if (!tables_initialised) return;
   fathom_init_fn init = fathom_init();
   if (init != nullptr) without_standard_error([init] { init(""); });
@@ -100,13 +112,14 @@ int syzygy_load(const char* path) {
   for (const syzygy_table_name& table : tables) {
     egbb_position sample;
     if (syzygy_sample_position(table, &sample)) probe_wdl(sample);
+    covered[syzygy_table_material(table)] = true;
   }
   tables_ready.store(true, std::memory_order_release);
   return files;
 }
 
 int syzygy_wdl(const egbb_position& position) {
-  if (!tables_ready.load(std::memory_order_acquire)) return -1;
+  if (!tables_ready.load(std::memory_order_acquire) || !material_covered(position)) return -1;
   unsigned result = probe_wdl(position);
   return result == TB_RESULT_FAILED || result > wdl_win ? -1 : static_cast<int>(result);
 }

@@ -258,6 +258,16 @@ bool syzygy_name_read(const char* name, syzygy_table_name* table) {
   return colour == 1 && table->counts[1][0] == 1;
 }
 
+int syzygy_table_material(const syzygy_table_name& table) {
+  int material = 0;
+  for (int colour = 0; colour < 2; colour++) {
+    for (int kind = 1; kind < 6; kind++) {
+      material += table.counts[colour][kind] << (2 * (colour * (egbb_kind_count - 1) + kind - 1));
+    }
+  }
+  return material;
+}
+
 long long syzygy_table_extent(const unsigned char* data, size_t size,
                               const syzygy_table_name& name) {
   if (name.men < 2 || name.men > syzygy_max_men) return -1;

@@ -29,6 +29,9 @@ struct syzygy_table_name {
 // Reads a file name; false when it is not a Syzygy table's name.
 bool syzygy_name_read(const char* name, syzygy_table_name* table);
 
+// The table's material numbered as egbb_material numbers a position's.
+int syzygy_table_material(const syzygy_table_name& table);
+
 // The number of bytes from the start of the file to the end of its last
 // compressed block, as the header of the table named by name describes it;
 // -1 when the header is malformed or itself runs past the size bytes given.

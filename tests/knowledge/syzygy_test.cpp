@@ -217,9 +217,10 @@ TEST_F(SyzygyLibrary, MalformedArgumentsAreUnknown) {
 }
 
 // Four threads start probing the moment a load returns, over every table,
-// as the search threads do; each must get what a lone caller gets. The
-// reader maps a table at its first probe without a lock, so the load has
-// to have done that for all of them.
+// as the search threads do; each must get what a lone caller gets after a
+// fresh load (which also empties the table of answers). The reader maps a
+// table at its first probe without a lock, so the load has to have done
+// that for all of them.
 TEST_F(SyzygyLibrary, FourThreadsRightAfterALoad) {
   std::vector<egbb_args> positions;
   for (const auto& entry : std::filesystem::directory_iterator(syzygy_dir())) {
@@ -231,15 +232,15 @@ TEST_F(SyzygyLibrary, FourThreadsRightAfterALoad) {
     egbb_args a;
     for (int i = 0; i < 8 && source.next(&a); i++) positions.push_back(a);
   }
+  const size_t n = positions.size();
   constexpr int thread_count = 4;
   for (int round = 0; round < 3; round++) {
     ASSERT_EQ(library.load(syzygy_dir()), 35);
-    std::vector<std::vector<int>> answers(thread_count, std::vector<int>(positions.size()));
+    std::vector<std::vector<int>> answers(thread_count, std::vector<int>(n));
     std::vector<std::thread> threads;
     for (int t = 0; t < thread_count; t++) {
       threads.emplace_back([&, t] {
         // Each thread starts at its own quarter, odd ones walking backwards.
-        size_t n = positions.size();
         for (size_t i = 0; i < n; i++) {
           size_t step = t % 2 == 0 ? i : n - 1 - i;
           size_t at = (step + static_cast<size_t>(t) * n / thread_count) % n;
@@ -248,7 +249,8 @@ TEST_F(SyzygyLibrary, FourThreadsRightAfterALoad) {
       });
     }
     for (std::thread& thread : threads) thread.join();
-    for (size_t i = 0; i < positions.size(); i++) {
+    ASSERT_EQ(library.load(syzygy_dir()), 35);
+    for (size_t i = 0; i < n; i++) {
       int alone = library.probe(positions[i]);
       for (int t = 0; t < thread_count; t++) {
         EXPECT_EQ(answers[t][i], alone) << "round " << round << " thread " << t << " position " << i;
