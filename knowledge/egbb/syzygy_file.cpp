@@ -24,6 +24,7 @@ constexpr unsigned table_single_value = 0x80;  // the whole table is one value
 constexpr int pawn_file_count = 4;  // pawn tables are split by the leading pawn's file a..d
 constexpr int pawn_rank_count = 6;  // ranks 2..7
 constexpr int pawn_squares = 48;
+constexpr int lead_pawn_first_squares = 47;  // left for the other pawns, leader on a2
 constexpr int max_sub_tables = 2 * pawn_file_count;
 
 // Index sizes of the leading group of a pawnless table: two kings and a
@@ -51,13 +52,16 @@ uint64_t binomial(int n, int k) {
   return result;
 }
 
-// Leading pawns: a count of them with the most advanced on file (0..3)
-// indexes the placements of the others among the squares not behind or
-// mirrored towards the edge of it, 47 for a2 and two fewer per square on.
+// The leading group of a pawn table: the leading pawn on the given file
+// (a..d) and one of ranks 2..7, the rest of the group among the squares
+// the encoding leaves them, 47 with the leader on a2 and two fewer for each
+// square later in file-then-rank order (the square and its mirror image
+// drop out).
 uint64_t lead_pawn_size(int count, int file) {
   uint64_t size = 0;
   for (int rank = 0; rank < pawn_rank_count; rank++) {
-    size += binomial(47 - 2 * (pawn_rank_count * file + rank), count - 1);
+    int squares_left = lead_pawn_first_squares - 2 * (pawn_rank_count * file + rank);
+    size += binomial(squares_left, count - 1);
   }
   return size;
 }
