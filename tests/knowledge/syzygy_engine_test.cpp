@@ -147,6 +147,7 @@ TEST_F(SyzygyEngine, GaviotaFilesBesideGiveMateDistances) {
 struct conversion_case {
   const char* name;
   const char* fen;
+  int nodes;  // per move: a fixed budget, so that the game is the same on every machine
 };
 
 void PrintTo(const conversion_case& c, std::ostream* out) { *out << c.fen; }
@@ -157,7 +158,7 @@ class SyzygyConversion : public SyzygyEngine,
 TEST_P(SyzygyConversion, MatesWithinTheFiftyMoveRule) {
   const conversion_case& c = GetParam();
   EnginePipe engine;
-  configure(&engine, syzygy_dir(), 2);
+  configure(&engine, syzygy_dir(), 1);
   board_t board;
   board_from_fen(&board, c.fen);
   undo_record undo;
@@ -171,7 +172,7 @@ TEST_P(SyzygyConversion, MatesWithinTheFiftyMoveRule) {
     }
     ASSERT_LT(board.halfmove_clock, 100) << "no mate within the fifty-move rule:" << moves;
     engine.send(std::string("position fen ") + c.fen + (moves.empty() ? "" : " moves" + moves));
-    engine.send("go movetime 100");
+    engine.send("go nodes " + std::to_string(c.nodes));
     std::string best = engine.wait_for_prefix("bestmove ");
     ASSERT_FALSE(best.empty()) << "no best move after" << moves;
     std::string text = best.substr(9, best.find(' ', 9) - 9);
@@ -183,15 +184,17 @@ TEST_P(SyzygyConversion, MatesWithinTheFiftyMoveRule) {
   EXPECT_EQ(engine.finish(), 0);
 }
 
-// From positions 29, 15 and 24 plies from mate with best play (the tables'
-// distances to zeroing): the defending king away from the edge, or, for
-// bishop and knight, beside a corner of the bishop's colour with the mating
-// net still to be built. With every win scored alike the engine fails all
-// three; the ordering mates in each, also with other tests running beside.
+// One thread and a fixed node budget per move make each game the same on
+// every machine, however loaded (0.1 s a move is several times the budget
+// on a release build). K+R and K+Q against a king in the middle; bishop and
+// knight with the white king and knight far from the defending king, which
+// stands beside a corner of the bishop's colour: 67 plies to mate with this
+// budget, while 30000 nodes a move let the fifty-move rule end the game
+// first, so the order of wins has to carry the mate a long way.
 const conversion_case conversions[] = {
-    {"RookAgainstKing", "8/8/8/4k3/8/8/8/K6R w - - 0 1"},
-    {"QueenAgainstKing", "8/8/8/8/3k4/8/8/K6Q w - - 0 1"},
-    {"BishopAndKnightAgainstKing", "8/8/8/8/4K3/8/6k1/3B2N1 w - - 0 1"},
+    {"RookAgainstKing", "8/8/8/4k3/8/8/8/K6R w - - 0 1", 20000},
+    {"QueenAgainstKing", "8/8/8/8/3k4/8/8/K6Q w - - 0 1", 20000},
+    {"BishopAndKnightAgainstKing", "1k2B2K/N7/8/8/8/8/8/8 w - - 0 1", 150000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, SyzygyConversion, ::testing::ValuesIn(conversions),
