@@ -290,9 +290,9 @@ void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[
     }
     ADD_FAILURE() << "square not listed";
   };
-  auto rename = [](std::vector<int>& list, int from, int to) {
+  auto rename = [](std::vector<int>& list, int old_square, int new_square) {
     for (int& square : list) {
-      if (square == from) square = to;
+      if (square == old_square) square = new_square;
     }
   };
   int captured = before->squares[captured_square];

@@ -174,8 +174,8 @@ TEST_P(MultiPv, EveryBlockIsWholeAndConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, MultiPv, ::testing::Values(1, 2, 4),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& threads) {
+                           return std::to_string(threads.param);
                          });
 
 }  // namespace
