@@ -67,7 +67,8 @@ inline bitboard_t board_men(const board_t* board, int type, int colour) {
   return board->kind_bb[kind_make(type, colour)];
 }
 
-void board_init_list(board_t* board);
+// board_init_list, which derives every other field from the squares, is in
+// board/fen.h: it needs the attack and key tables, which build on this record.
 void board_copy(board_t* dst, const board_t* src);
 bool board_repeats(const board_t* board);
 

@@ -1,8 +1,16 @@
-// Reading a position from FEN text. Malformed text ends the program with the
-// offending character's index; a wrong en-passant square or castling letter
-// whose king or rook is missing is dropped silently.
+// Setting up a position: reading it from FEN text, and deriving every field
+// of the record from its squares and game state. Malformed text ends the
+// program with the offending character's index; a wrong en-passant square or
+// castling letter whose king or rook is missing is dropped silently.
 #pragma once
 
 #include "board/board.h"
+
+// Fills in the lists, counts, square sets, running sums and keys from
+// squares[] and the game state, and clamps the halfmove clock. A position no
+// game can reach (a missing or extra king, too many men, a pawn on its first
+// or last rank, the side not to move in check, a code that is no piece) is
+// fatal ("board_init_list(): illegal position").
+void board_init_list(board_t* board);
 
 void board_from_fen(board_t* board, const char* fen);

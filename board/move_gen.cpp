@@ -2,8 +2,6 @@
 
 #include "board/attack.h"
 #include "board/bitboard.h"
-#include "board/move_evasion.h"
-#include "board/move_legal.h"
 
 namespace {
 
@@ -186,6 +184,10 @@ void add_moves_of(list_t* list, const board_t* board, bitboard_t pinned) {
 
 void add_moves(list_t* list, const board_t* board) { add_moves_of<false>(list, board, 0); }
 
+void add_legal_moves(list_t* list, const board_t* board, bitboard_t pinned) {
+  add_moves_of<true>(list, board, pinned);
+}
+
 void add_captures(list_t* list, const board_t* board) {
   int me = board->side_to_move;
   int opp_flag = colour_flag(colour_opp(me));
@@ -285,27 +287,4 @@ void gen_tactical(list_t* list, const board_t* board) {
 void gen_quiet(list_t* list, const board_t* board) {
   add_quiet_moves(list, board);
   add_castle_moves(list, board);
-}
-
-void gen_legal_moves(list_t* list, board_t* board) {
-  attack_info attack;
-  attack_set(&attack, board);
-  if (attack.size != 0) {
-    gen_legal_evasions(list, board, &attack);
-    return;
-  }
-
-  // gen_moves with pseudo_is_legal applied on the way, in the same order; the
-  // pins are found once for the whole list instead of once per move.
-  list->size = 0;
-  add_moves_of<true>(list, board, pinned_men(board, board->side_to_move));
-  int special = list->size;
-  if (board->ep_target != 0) add_ep_captures(list, board, board->ep_target);
-  add_castle_moves(list, board);
-  // En passant is played and looked at; castling needs its destination safe.
-  int kept = special;
-  for (int i = special; i < list->size; i++) {
-    if (pseudo_is_legal(list->moves[i], board)) list->moves[kept++] = list->moves[i];
-  }
-  list->size = kept;
 }

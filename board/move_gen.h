@@ -9,6 +9,11 @@
 
 // Everything except en-passant captures and castling.
 void add_moves(list_t* list, const board_t* board);
+// Exactly the moves of add_moves that keep the king safe, for a side to move
+// not in check whose men pinned to its king are `pinned` (pinned_men): a
+// king step only to an unattacked square, a pinned man only along its pin
+// line.
+void add_legal_moves(list_t* list, const board_t* board, bitboard_t pinned);
 // Captures (king included) and every promotion; no en-passant captures.
 void add_captures(list_t* list, const board_t* board);
 // Non-capturing, non-promoting moves except castling.
@@ -40,5 +45,4 @@ void gen_moves(list_t* list, const board_t* board);
 void gen_tactical(list_t* list, const board_t* board);
 // Quiet stage: add_quiet_moves and castling, onto the list as it is.
 void gen_quiet(list_t* list, const board_t* board);
-// All legal moves, in or out of check.
-void gen_legal_moves(list_t* list, board_t* board);
+// All legal moves: gen_legal_moves in board/move_legal.h.

@@ -2,6 +2,7 @@
 
 #include "board/attack.h"
 #include "board/move_do.h"
+#include "board/move_evasion.h"
 #include "board/move_gen.h"
 
 bool board_in_check(const board_t* board) {
@@ -85,4 +86,27 @@ bool move_is_playable(move_t move, const board_t* board) {
   }
 
   return piece_attacks(board, piece, from, to);
+}
+
+void gen_legal_moves(list_t* list, board_t* board) {
+  attack_info attack;
+  attack_set(&attack, board);
+  if (attack.size != 0) {
+    gen_legal_evasions(list, board, &attack);
+    return;
+  }
+
+  // gen_moves with pseudo_is_legal applied on the way, in the same order; the
+  // pins are found once for the whole list instead of once per move.
+  list->size = 0;
+  add_legal_moves(list, board, pinned_men(board, board->side_to_move));
+  int special = list->size;
+  if (board->ep_target != 0) add_ep_captures(list, board, board->ep_target);
+  add_castle_moves(list, board);
+  // En passant is played and looked at; castling needs its destination safe.
+  int kept = special;
+  for (int i = special; i < list->size; i++) {
+    if (pseudo_is_legal(list->moves[i], board)) list->moves[kept++] = list->moves[i];
+  }
+  list->size = kept;
 }

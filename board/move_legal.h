@@ -1,11 +1,16 @@
-// Legality tests: pseudo_is_legal decides whether a pseudo-legal move of a
-// side that is not in check keeps its king safe (table tests, make/unmake
-// only for en passant); move_is_playable decides whether a stored move code
+// The legal move list and the legality tests: pseudo_is_legal decides
+// whether a pseudo-legal move of a side that is not in check keeps its king
+// safe (table tests, make/unmake only for en passant); move_is_playable decides whether a stored move code
 // (transposition table, killers) is a pseudo-legal move of this position.
 #pragma once
 
 #include "board/board.h"
+#include "board/list.h"
 #include "board/move.h"
+
+// All legal moves, in or out of check, in the order of gen_moves (in check:
+// of gen_legal_evasions).
+void gen_legal_moves(list_t* list, board_t* board);
 
 bool board_in_check(const board_t* board);
 // The board is restored before returning.

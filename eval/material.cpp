@@ -7,7 +7,6 @@
 #include "board/piece.h"
 #include "eval/value.h"
 #include "frontend/option.h"
-#include "search/search.h"
 
 material_table_t material_tables[thread_max];
 

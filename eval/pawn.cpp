@@ -7,7 +7,6 @@
 #include "board/square.h"
 #include "eval/value.h"
 #include "frontend/option.h"
-#include "search/search.h"
 
 int rank_bit[16];
 int rank_bits_below[16];

@@ -1,8 +1,8 @@
 #include "frontend/option.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "frontend/protocol.h"
 #include "frontend/util.h"
 
 // The rows in listing order. Row "Vesk History Threshold" is hidden from the
@@ -18,7 +18,7 @@ static option_row option_table[] = {
     {"BookFile",                        true,  "performance.bin", "string",     0,     0, nullptr, nullptr},
     {"Bitbases Path",                   true,  "c:/egbb/",        "string",     0,     0, nullptr, nullptr},
     {"Bitbases Cache Size",             true,  "16",              "spin",      16,  1024, nullptr, nullptr},
-    {"MultiPV",                         true,  "1",               "spin",       1,    10, nullptr, nullptr},
+    {"MultiPV",                         true,  "1",               "spin",       1, multipv_max, nullptr, nullptr},
     {"NullMove Pruning",                true,  "Always",          "combo",      0,     0, "var Always var Fail High var Never", nullptr},
     {"NullMove Reduction",              true,  "3",               "spin",       1,     6, nullptr, nullptr},
     {"Verification Search",             true,  "Always",          "combo",      0,     0, "var Always var Endgame var Never", nullptr},
@@ -45,7 +45,7 @@ static option_row option_table[] = {
     {"Vesk King Safety",                true,  "true",            "check",      0,     0, nullptr, nullptr},
     {"Vesk Extended History Pruning",   true,  "false",           "check",      0,     0, nullptr, nullptr},
     {"Vesk History Threshold",          false, "40",              "spin",       0,   100, nullptr, nullptr},
-    {"Number of Threads",               true,  "2",               "spin",       1,    16, nullptr, nullptr},
+    {"Number of Threads",               true,  "2",               "spin",       1, thread_max, nullptr, nullptr},
     {nullptr,                           false, nullptr,           nullptr,      0,     0, nullptr, nullptr},
 };
 
@@ -57,17 +57,22 @@ void option_init() {
 
 static bool row_is_spin(const option_row* row) { return strcmp(row->type, "spin") == 0; }
 
-void option_list() {
+void option_list(void (*line)(const char* text)) {
+  // The size of send()'s line: a longer value is cut at the same place.
+  char text[4096];
   for (const option_row* row = option_table; row->name != nullptr; row++) {
     if (!row->declare) continue;
     if (row_is_spin(row)) {
-      send("option name %s type %s default %s min %d max %d", row->name, row->type, row->value,
-           row->min, row->max);
+      snprintf(text, sizeof text, "option name %s type %s default %s min %d max %d", row->name,
+               row->type, row->value, row->min, row->max);
     } else if (row->choices != nullptr && row->choices[0] != '\0') {
-      send("option name %s type %s default %s %s", row->name, row->type, row->value, row->choices);
+      snprintf(text, sizeof text, "option name %s type %s default %s %s", row->name, row->type,
+               row->value, row->choices);
     } else {
-      send("option name %s type %s default %s", row->name, row->type, row->value);
+      snprintf(text, sizeof text, "option name %s type %s default %s", row->name, row->type,
+               row->value);
     }
+    line(text);
   }
 }
 

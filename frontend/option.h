@@ -5,6 +5,12 @@
 // takes effect the next time the reader runs.
 #pragma once
 
+// The fixed table sizes that bound two settings: thread slots ("Number of
+// Threads" is 1..thread_max) and principal-variation lines per thread
+// ("MultiPV" is 1..multipv_max). Their rows' ranges are these constants.
+constexpr int thread_max = 16;
+constexpr int multipv_max = 10;
+
 struct option_row {
   const char* name;  // nullptr in the end row
   bool declare;      // whether option_list shows the row
@@ -17,7 +23,10 @@ struct option_row {
 };
 
 void option_init();
-void option_list();
+// Hands the declaration line of every listed row, in listing order, to
+// `line` ("option name Hash type spin default 16 min 4 max 1024"): the
+// option part of the "uci" answer.
+void option_list(void (*line)(const char* text));
 option_row* option_find(const char* name);
 bool option_set(const char* name, const char* value);
 

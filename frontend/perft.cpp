@@ -2,16 +2,17 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move_do.h"
 #include "board/move_gen.h"
-#include "frontend/option.h"
-#include "frontend/protocol.h"
+#include "board/move_legal.h"
+#include "frontend/mode.h"
 #include "frontend/util.h"
+
+static_assert(perft_depth_max == 64, "perft_usage states the depth range");
 
 uint64_t perft(board_t* board, int depth) {
   if (depth == 0) return 1;
@@ -30,21 +31,14 @@ uint64_t perft(board_t* board, int depth) {
 }
 
 int perft_command(int argc, char** argv) {
-  char* end = nullptr;
-  long depth = argc >= 1 ? strtol(argv[0], &end, 10) : 0;
-  if (argc < 1 || *end != '\0' || depth < 1 || depth > 64) {
-    fprintf(stderr, "usage: vesk perft DEPTH [FEN]  (DEPTH from 1 to 64)\n");
-    return 1;
-  }
+  int depth = 0;
+  if (argc < 1 || !mode_number(argv[0], 1, perft_depth_max, &depth)) return mode_usage(perft_usage);
   std::string fen;
   for (int i = 1; i < argc; i++) {
     if (i > 1) fen += ' ';
     fen += argv[i];
   }
   if (fen.empty()) fen = start_fen;
-
-  option_init();
-  tables_init();
 
   static board_t board;  // too large for a comfortable stack frame
   board_from_fen(&board, fen.c_str());
@@ -57,7 +51,7 @@ int perft_command(int argc, char** argv) {
     move_t move = list.moves[i];
     undo_record undo;
     move_do(&board, move, &undo);
-    uint64_t count = perft(&board, static_cast<int>(depth) - 1);
+    uint64_t count = perft(&board, depth - 1);
     move_undo(&board, move, &undo);
     total += count;
     char text[6];

@@ -12,5 +12,10 @@
 // restored before returning.
 uint64_t perft(board_t* board, int depth);
 
-// argv holds DEPTH and then the FEN, in one or several words.
+constexpr int perft_depth_max = 64;
+constexpr const char* perft_usage = "perft DEPTH [FEN]  (DEPTH a whole number from 1 to 64)";
+
+// argv holds DEPTH and then the FEN, in one or several words (the start
+// position when there is none). A bad DEPTH is refused with the usage line
+// and mode_usage_status.
 int perft_command(int argc, char** argv);

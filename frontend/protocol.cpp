@@ -1,28 +1,18 @@
 #include "frontend/protocol.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "board/attack.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/move.h"
 #include "board/list.h"
+#include "board/move.h"
 #include "board/move_do.h"
-#include "board/move_gen.h"
-#include "board/square.h"
-#include "board/vector.h"
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
-#include "eval/pst.h"
-#include "eval/value.h"
+#include "board/move_legal.h"
 #include "frontend/option.h"
 #include "frontend/posix.h"
+#include "frontend/startup.h"
 #include "frontend/util.h"
-#include "knowledge/book.h"
 #include "knowledge/probe.h"
 #include "search/search.h"
 #include "search/trans.h"
@@ -47,23 +37,8 @@ static bool string_start_with(const char* text, const char* prefix) {
   _Exit(EXIT_SUCCESS);
 }
 
-// Order: square_init, piece_init (everything below reads their tables),
-// pawn_init_bit, value_init, vector_init, attack_init, move_do_init,
-// hash_init, trans_init, book_init.
-void tables_init() {
-  square_init();
-  piece_init();
-  pawn_init_bit();
-  value_init();
-  vector_init();
-  attack_init();
-  move_do_init();
-  hash_init();
-  trans_init(&transposition_table);
-  book_init();
-}
-
 [[noreturn]] void loop() {
+  search_input_hook = event;
   init_done = false;
   searching = false;
   infinite = false;
@@ -73,24 +48,10 @@ void tables_init() {
   for (;;) loop_step();
 }
 
-// Order: book_parameter, trans_alloc (sized by "Hash"), pawn_init and
-// pawn_alloc, material_init and material_alloc (one table per thread of the
-// current "Number of Threads"), pst_init, eval_init, then the helper threads,
-// which use all of them.
 void init() {
   if (init_done) return;
   init_done = true;
-  book_parameter();
-  trans_alloc(&transposition_table);
-  pawn_init();
-  pawn_alloc();
-  material_init();
-  material_alloc();
-  pst_init();
-  eval_init();
-  // The report lock is a plain mutex that needs no creation step.
-  search_limits.threads_exit = false;
-  start_suspend_threads();
+  init_engine();
 }
 
 [[noreturn]] static void command_quit() {
@@ -113,10 +74,12 @@ void event() {
   }
 }
 
+static void send_text(const char* text) { send("%s", text); }
+
 static void command_uci() {
-  send("id name Vesk 1.0");
+  send("id name %s", engine_id);
   send("id author the Vesk developers");
-  option_list();
+  option_list(send_text);
   send("uciok");
 }
 
@@ -132,16 +95,6 @@ static void command_stop_or_ponderhit(bool is_stop) {
     send_best_move();
     delay = false;
   }
-}
-
-// After a "setoption", in this order: pawn_parameter, material_parameter,
-// book_parameter, pst_init, eval_parameter.
-static void reread_parameters() {
-  pawn_parameter();
-  material_parameter();
-  book_parameter();
-  pst_init();
-  eval_parameter();
 }
 
 void loop_step() {
@@ -224,7 +177,7 @@ void parse_setoption(char* line) {
     // Read within its declared range (16..1024), the size in bytes fits an int.
     int megabytes = option_get_int("Bitbases Cache Size");
     egbb_loaded = LoadEgbbLibrary(option_get_string("Bitbases Path"), megabytes << 20);
-    if (!egbb_loaded) printf("EgbbProbe not Loaded!\n");
+    if (!egbb_loaded) send("EgbbProbe not Loaded!");
   }
   // A size below the minimum keeps the old table.
   if (init_done && my_string_equal(name, "Hash") && option_get_hash() != hash_below_minimum) {
@@ -395,15 +348,6 @@ void parse_go(char* line) {
   searching = false;
   delay = infinite;
   if (!delay) send_best_move();
-}
-
-void send(const char* format, ...) {
-  char buffer[4096];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(buffer, sizeof buffer, format, ap);
-  va_end(ap);
-  printf("%s\n", buffer);
 }
 
 bool string_equal(const char* a, const char* b) { return strcmp(a, b) == 0; }

@@ -1,8 +1,9 @@
 // The UCI command loop: reads standard input line by line and dispatches on
 // the first word, both while idle and from inside a running search (the
-// search polls the input through event()). Also the "position", "go" and
-// "setoption" commands, and send(), through which every protocol line of the
-// engine leaves.
+// loop installs event() as the search's input hook, through which the
+// search polls the input). Also the "uci" answer and the "position", "go"
+// and "setoption" commands. Every line the engine prints leaves through
+// send() (frontend/util.h).
 //
 // Data: the four protocol flags (init done, searching, infinite, delayed
 // best move), kept here; the game board is search_limits.board.
@@ -14,13 +15,16 @@
 #include "board/list.h"
 #include "board/piece.h"
 
-// The static tables of every module, in their dependency order; run once at
-// start-up before the command loop (and by tests that need the tables).
-void tables_init();
+// The engine's name and version: the "id name" line, the banner and
+// "vesk --version" print it.
+constexpr const char* engine_id = "Vesk 1.0";
 
+// Runs the command loop until "quit" or the end of input; start-up
+// (frontend/startup.h) must have run.
 [[noreturn]] void loop();
 void loop_step();
-void init();  // the once-only expensive set-up; later calls do nothing
+// The once-only expensive set-up (init_engine); later calls do nothing.
+void init();
 void event();  // runs the complete input lines waiting, from inside the search
 
 void parse_position(char* line);
@@ -51,6 +55,4 @@ void go_parse(char* line, board_t* board, go_request* go);
 // Time" and "Ponder" options.
 void go_set_limits(const go_request* go, int side_to_move);
 
-// One protocol line to standard output, a newline appended.
-void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool string_equal(const char* a, const char* b);

@@ -1,5 +1,6 @@
 #include "frontend/util.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -53,6 +54,23 @@ void* my_malloc(size_t size) {
 }
 
 void my_free(void* block) { free(block); }
+
+// Switched between searches, read by every thread that reports.
+static std::atomic<bool> send_on{true};
+
+void send_set_enabled(bool enabled) { send_on.store(enabled, std::memory_order_relaxed); }
+
+bool send_enabled() { return send_on.load(std::memory_order_relaxed); }
+
+void send(const char* format, ...) {
+  if (!send_enabled()) return;
+  char buffer[4096];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(buffer, sizeof buffer, format, ap);
+  va_end(ap);
+  printf("%s\n", buffer);
+}
 
 static fatal_handler_t fatal_handler = nullptr;
 

@@ -1,6 +1,7 @@
 // Small services used everywhere: fatal errors, checked allocation, line
 // reading, case-insensitive comparison, number parsing, the book's random
-// source and the search timer.
+// source, the search timer, and send(), the one sink through which every
+// line the engine says to the interface leaves.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,13 @@ void my_free(void* block);
 // ends the process.
 typedef void (*fatal_handler_t)(const char* message);
 void my_fatal_set_handler(fatal_handler_t handler);
+
+// One protocol line to standard output, a newline appended. The sink is on
+// from the start; a silent run (the bench mode, a test that searches
+// in-process) switches it off, and every send is then dropped.
+void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void send_set_enabled(bool enabled);
+bool send_enabled();
 
 bool my_file_read_line(FILE* stream, char* buffer, int size);
 bool my_string_equal(const char* a, const char* b);

@@ -10,9 +10,9 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move_do.h"
-#include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "frontend/option.h"
-#include "frontend/protocol.h"
+#include "frontend/startup.h"
 #include "frontend/util.h"
 #include "search/search.h"
 
@@ -21,18 +21,18 @@ static int input_writer = -1;
 [[noreturn]] static void throw_fatal(const char*) { throw fuzz_fatal{}; }
 
 bool fuzz_setup() {
-  util_init();
+  startup_utilities();
   int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   int fds[2];
   if (pipe(fds) != 0) abort();
   dup2(fds[0], STDIN_FILENO);
   input_writer = fds[1];
-  option_init();
+  startup_options();
   option_set("Number of Threads", "1");
   option_set("Hash", "4");
   option_set("OwnBook", "false");
-  tables_init();
+  startup_tables();
   board_from_fen(&search_limits.board, start_fen);
   my_fatal_set_handler(throw_fatal);
   return true;

@@ -6,7 +6,7 @@
 
 #include "board/fen.h"
 #include "board/list.h"
-#include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "frontend/protocol.h"
 #include "fuzz/fuzz_common.h"
 #include "search/search.h"

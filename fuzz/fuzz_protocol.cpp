@@ -33,8 +33,16 @@ static std::string tame_go(std::string line) {
   return line;
 }
 
+// The command loop's own input hook, so that a search reads the lines after
+// its "go" from inside, as it does in the engine.
+static bool protocol_setup() {
+  fuzz_setup();
+  search_input_hook = event;
+  return true;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = fuzz_setup();
+  static bool ready = protocol_setup();
   (void)ready;
   std::istringstream lines(fuzz_text(data, size));
   std::string line;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "board/list.h"
-#include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "frontend/option.h"
 #include "frontend/util.h"
 

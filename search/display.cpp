@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "eval/value.h"
-#include "frontend/protocol.h"
+#include "frontend/util.h"
 #include "search/pv.h"
 #include "search/trans.h"
 
@@ -30,17 +30,17 @@ void line_clear(display_line_t* line) {
   line->pv_text[0] = '\0';
 }
 
-void line_fill(display_line_t* line, const search_result_t& result, int thread) {
-  const thread_state_t& state = thread_state[thread];
+void line_fill(display_line_t* line, const search_result_t& result, int seldepth, double time,
+               uint64_t nodes) {
   line->move = static_cast<move_t>(result.move);
   pv_to_string(result.pv, line->pv_text, sizeof line->pv_text);
   line->mate = mate_distance(result.value);
   line->depth = result.depth;
-  line->seldepth = state.max_depth;
+  line->seldepth = seldepth;
   line->value = result.value;
   line->bound = result.bound;
-  line->time_ms = state.time * 1000.0;
-  line->nodes = state.node_count;
+  line->time_ms = time * 1000.0;
+  line->nodes = nodes;
 }
 
 display_line_t* known_find(move_t move) {
@@ -157,9 +157,10 @@ void display_clear() {
   display.unsent = false;
 }
 
-bool display_record(const search_result_t& result, int k, int thread) {
+bool display_record(const search_result_t& result, int k, int thread, int seldepth, double time,
+                    uint64_t nodes) {
   display_line_t line;
-  line_fill(&line, result, thread);
+  line_fill(&line, result, seldepth, time, nodes);
   bool enters = k == 0 && first_line_enters(result, thread);
   if (enters) {
     display.first = line;
@@ -202,7 +203,7 @@ bool display_pass_done(int k, int depth, int lines) {
 // iteration whose line 1 scores below the previous iteration's line 2.
 void display_send(int lines) {
   display.unsent = false;
-  if (!search_interactive) return;
+  if (!send_enabled()) return;
   const display_line_t* block[multipv_max];
   if (lines > multipv_max) lines = multipv_max;
   int count = block_build(block, lines);

@@ -19,7 +19,8 @@
 #include <cstdint>
 
 #include "board/move.h"
-#include "search/search.h"
+#include "frontend/option.h"  // multipv_max, thread_max
+#include "search/pv.h"
 
 // Known lines kept: two more than can be shown, so that the merged first
 // line and a line dropped from the block still leave a full block.
@@ -56,11 +57,14 @@ extern display_t display;
 // Empties everything at the start of a search.
 void display_clear();
 
-// Records the thread's new result for line k. Returns true when it became
+// Records the thread's new result for line k, with the thread's figures
+// shown beside it: its selective depth, its time in seconds and its nodes.
+// Returns true when it became
 // line 1, which a first-line result does when it is deeper than line 1, or
 // as deep and better, or as deep and as good and from a lower thread index
 // (the order in which send_best_move chooses among the threads).
-bool display_record(const search_result_t& result, int k, int thread);
+bool display_record(const search_result_t& result, int k, int thread, int seldepth, double time,
+                    uint64_t nodes);
 
 // The main thread has completed its pass for line k of iteration `depth`.
 // Returns true when that changes the block of up to `lines` lines, which is

@@ -1,6 +1,7 @@
 // Principal-variation lines: a node's line is its best move followed by the
 // line returned by the child, ended by no_move. An empty line is a lone
 // no_move; a line holds at most pv_length entries including the end mark.
+// Also the search result, a line with its score.
 #pragma once
 
 #include "board/move.h"
@@ -8,6 +9,15 @@
 constexpr int pv_length = 256;
 
 typedef move_t pv_line[pv_length];
+
+// The best line found so far for one principal variation of one thread.
+struct search_result_t {
+  int move;
+  int value;
+  int bound;  // 1 upper bound, 2 lower bound, 3 exact
+  int depth;
+  pv_line pv;  // its first move is `move`
+};
 
 inline void pv_clear(move_t* line) { line[0] = no_move; }
 inline bool pv_is_empty(const move_t* line) { return line[0] == no_move; }

@@ -1,143 +1,17 @@
-// One search from "go" to "bestmove": the search limits, iterative deepening,
-// time control, reporting, and the helper threads that search beside the
-// main thread.
+// One search from "go" to "bestmove": iterative deepening with its time
+// control, and the helper threads that search beside the main thread. The
+// state they share with the tree search is in search/search_state.h.
 //
-// Data: search_limits (the game board and the limits of the running search),
-// per thread slot (0 = main thread, 1..15 helpers) a thread_state,
-// thread_control, root_state and ten search_results, and report_lock, which
-// guards what the interface is shown (search/display.h).
-// Functions: search_clear/search/search_smp drive a search; search_check is
-// the periodic poll of the tree search; search_update_root/best are the
-// root search's reports; send_best_move prints the final answer; the thread
-// functions park, wake, stop and end the helpers.
+// Functions: search drives a whole search on the main thread; search_smp is
+// one thread's part of it; the thread functions park, wake and end the
+// helpers.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <mutex>
+#include "search/search_state.h"
 
-#include "board/board.h"
-#include "board/list.h"
-#include "board/move.h"
-#include "frontend/util.h"
-#include "search/trans.h"  // bound_upper, bound_lower, bound_exact
-
-constexpr int thread_max = 16;     // thread slots; "Number of Threads" is 1..16
-constexpr int multipv_max = 10;    // principal-variation lines per thread
-constexpr int result_pv_size = 256;  // moves in a result's line, end mark included
-constexpr int depth_max = 63;      // last iteration depth
-constexpr int check_interval = 10000;  // nodes between two search_check calls (fewer under "go nodes")
-
-struct search_limits_t {
-  board_t board;
-  list_t root_moves;
-  std::atomic<bool> infinite;  // cleared by "ponderhit" while the search runs
-  bool depth_is_limited;
-  int depth_limit;
-  int multipv;  // number of principal variations minus 1
-  std::atomic<bool> threads_exit;
-  bool time_is_limited;
-  double time_limit_1;  // soft limit, seconds
-  double time_limit_2;  // hard limit, seconds
-  bool nodes_are_limited;
-  uint64_t node_limit;  // hard limit on the nodes of all threads together
-  // The root moves the search is restricted to ("go searchmoves"), legal in
-  // `board` and distinct; none means every legal move.
-  list_t search_moves;
-};
-
-// The thread's working position and counters. node_count and speed are read
-// by the main thread for the statistics while their own thread writes them.
-struct thread_state_t {
-  board_t board;
-  struct timer timer;
-  int max_depth;  // greatest height reached, reported as seldepth
-  int depth;      // depth of the current iteration
-  int multipv;    // line being searched (always 0 for helpers)
-  std::atomic<uint64_t> node_count;
-  double time;  // seconds, refreshed by search_update_current
-  std::atomic<double> speed;
-  double cpu_usage;
-};
-
-// The flags that start and end a thread's search. stop, done and can_stop
-// are written by one thread and read by another.
-struct thread_control_t {
-  std::atomic<bool> can_stop;
-  std::atomic<bool> stop;
-  std::atomic<bool> done;
-  int check_count;  // nodes left until the next search_check
-  int check_step;   // reload value of check_count
-  double last_stat_time;
-};
-
-struct root_state_t {
-  list_t root_moves;  // sorted by value by the root search
-  int depth;
-  move_t current_move;
-  int current_move_index;
-  int move_count;
-  int last_value;
-  bool value_dropped;
-  bool value_dropped_before;
-  bool best_changed;
-  bool easy_move;
-  bool limit_reached;
-};
-
-// The best line found so far for one principal variation of one thread.
-struct search_result_t {
-  int move;
-  int value;
-  int bound;  // 1 upper bound, 2 lower bound, 3 exact
-  int depth;
-  move_t pv[result_pv_size];  // ended by no_move; its first move is `move`
-};
-
-extern search_limits_t search_limits;
-extern thread_state_t thread_state[thread_max];
-extern thread_control_t thread_control[thread_max];
-extern root_state_t root_state[thread_max];
-extern search_result_t search_result[thread_max][multipv_max];
-extern std::mutex report_lock;
-
-// True for a search driven by the protocol: it reads pending input from
-// search_check and prints info and bestmove lines. The bench mode clears it
-// to search silently and without reading standard input.
-extern bool search_interactive;
-
-// Thrown by search_check to abandon a thread's search; caught in search_smp.
-// The tree search keeps no state that needs unwinding: boards and root lists
-// are per thread and renewed by the next search.
-struct search_abandoned {};
-
-void search_clear();
 void search();
 void search_smp(int thread);
-void search_check(int thread);  // may throw search_abandoned
-void search_send_stat(int thread);
-void search_update_current(int thread);
-void search_update_root(int thread);
-void search_update_best(int thread);
-void send_best_move();
 
-// One node of the tree search: counts it and, every check_interval nodes,
-// calls search_check (which may throw search_abandoned).
-inline void search_count_node(int thread) {
-  std::atomic<uint64_t>& count = thread_state[thread].node_count;
-  // Only the owning thread writes the counter, so a relaxed load and store
-  // (a plain increment on common hardware) is enough.
-  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  thread_control_t& control = thread_control[thread];
-  if (--control.check_count <= 0) {
-    control.check_count += control.check_step;
-    search_check(thread);
-  }
-}
-
-// Thread control seen from the command loop.
-int number_threads();      // option "Number of Threads", read at every use
-void search_stop_all();    // "stop": sets the stop flag of every thread slot
 // From init, and from search when "Number of Threads" has risen: starts the
 // missing helpers, parked until resume_threads.
 void start_suspend_threads();

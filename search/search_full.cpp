@@ -16,7 +16,7 @@
 #include "frontend/util.h"
 #include "knowledge/probe.h"
 #include "search/pv.h"
-#include "search/search.h"
+#include "search/search_state.h"
 #include "search/sort.h"
 #include "search/trans.h"
 

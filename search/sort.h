@@ -16,7 +16,7 @@
 #include "board/board.h"
 #include "board/list.h"
 #include "board/move.h"
-#include "search/search.h"
+#include "frontend/option.h"  // thread_max
 
 constexpr int height_max = 256;
 constexpr int history_size = 12 * 64;   // piece_kind12 * 64 + destination

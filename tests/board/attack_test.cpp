@@ -12,7 +12,7 @@ namespace {
 int delta_index(int delta) { return delta + delta_offset; }
 
 TEST(Vector, DistanceByDelta) {
-  init_board_tables();
+  init_tables_once();
   EXPECT_EQ(delta_distance[delta_index(8)], -1);  // no square pair is 8 apart
   EXPECT_EQ(delta_distance[delta_index(-119)], 7);
   EXPECT_EQ(delta_distance[delta_index(0)], 0);
@@ -30,7 +30,7 @@ TEST(Vector, DistanceByDelta) {
 }
 
 TEST(Attack, DeltaTables) {
-  init_board_tables();
+  init_tables_once();
   struct Row { int delta; int line_step; int any_step; int attackers; };
   const Row rows[] = {
       {14, 0, 14, knight_flag},
@@ -59,7 +59,7 @@ TEST(Attack, DeltaTables) {
 }
 
 TEST(Attack, KingApproachLists) {
-  init_board_tables();
+  init_tables_once();
   const int expected_nonempty[approach_kinds] = {44, 125, 81, 177};
   for (int kind = 0; kind < approach_kinds; kind++) {
     int nonempty = 0;

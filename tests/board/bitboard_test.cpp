@@ -16,7 +16,7 @@ bitboard_t walked_ray(int square, int step) {
 }
 
 TEST(Bitboard, RaysAndLeapersMatchTheArrayWalks) {
-  init_board_tables();
+  init_tables_once();
   for (int sq64 = 0; sq64 < 64; sq64++) {
     int square = sq64_to_square[sq64];
     bitboard_t diagonals = 0, straights = 0;

@@ -12,7 +12,7 @@ namespace {
 class Fen : public testing::Test {
  protected:
   void SetUp() override {
-    init_board_tables();
+    init_tables_once();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
   std::unique_ptr<board_t> board = std::make_unique<board_t>();

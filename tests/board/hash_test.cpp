@@ -27,7 +27,7 @@ const KeyCase key_cases[] = {
 };
 
 TEST(Hash, PublishedBookKeys) {
-  init_board_tables();
+  init_tables_once();
   auto board = std::make_unique<board_t>();
   for (const KeyCase& c : key_cases) {
     board_from_fen(board.get(), c.fen);
@@ -44,7 +44,7 @@ TEST(Hash, PublishedBookKeys) {
 }
 
 TEST(Hash, StartMaterialKeyIsTheXorOfTheCountEntries) {
-  init_board_tables();
+  init_tables_once();
   auto board = std::make_unique<board_t>();
   board_from_fen(board.get(), start_fen);
   EXPECT_EQ(board->material_key, 0x1EA43784AF0788ABULL);
@@ -68,7 +68,7 @@ TEST(Hash, TableRowsAsPublished) {
 }
 
 TEST(Hash, CastleKeysAreXorLinear) {
-  init_board_tables();
+  init_tables_once();
   EXPECT_EQ(castle_key_table[0], 0u);
   EXPECT_EQ(castle_key_table[1], random_table[768]);
   EXPECT_EQ(castle_key_table[8], random_table[771]);
@@ -78,7 +78,7 @@ TEST(Hash, CastleKeysAreXorLinear) {
 }
 
 TEST(Hash, PawnKeyIgnoresPiecesAndMaterialKeyIgnoresPlaces) {
-  init_board_tables();
+  init_tables_once();
   auto a = std::make_unique<board_t>();
   auto b = std::make_unique<board_t>();
   board_from_fen(a.get(), "4k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1");

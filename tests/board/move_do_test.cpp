@@ -13,6 +13,7 @@
 #include "board/move_gen.h"
 #include "board/move_legal.h"
 #include "board_tables.h"
+#include "eval/pst.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool same_record(const board_t* a, const board_t* b) {
 class MoveDo : public testing::Test {
  protected:
   void SetUp() override {
-    init_board_tables();
+    init_tables_once();
     memcpy(saved_pst, pst_table, sizeof pst_table);
     for (int kind = 0; kind < 12; kind++) {
       for (int sq64 = 0; sq64 < 64; sq64++) {

@@ -19,10 +19,11 @@
 #include "board/move.h"
 #include "board/move_do.h"
 #include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "board_tables.h"
 
 inline std::unique_ptr<board_t> board_of(const char* fen) {
-  init_board_tables();
+  init_tables_once();
   auto board = std::make_unique<board_t>();
   board_from_fen(board.get(), fen);
   return board;
@@ -129,7 +130,7 @@ inline const char* const random_play_starts[] = {
 // only) from each start; visit must leave the board as it found it.
 template <typename Visit>
 void for_random_positions(int games_per_start, int plies, Visit visit) {
-  init_board_tables();
+  init_tables_once();
   std::mt19937 random(20261222);
   auto board = std::make_unique<board_t>();
   for (const char* fen : random_play_starts) {

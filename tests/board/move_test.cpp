@@ -11,7 +11,7 @@ namespace {
 
 class Move : public testing::Test {
  protected:
-  void SetUp() override { init_board_tables(); }
+  void SetUp() override { init_tables_once(); }
   void set(const char* fen) { board_from_fen(board.get(), fen); }
   std::unique_ptr<board_t> board = std::make_unique<board_t>();
 };

@@ -1,7 +1,5 @@
-// Builds every table the evaluation reads, once per test process, in the
-// engine's start-up and init order, with material and pawn tables for the
-// threads of the default "Number of Threads". Also helpers shared by the
-// evaluation tests.
+// Helpers shared by the evaluation tests; init_tables_once (tables_once.h)
+// builds every table the evaluation reads.
 #pragma once
 
 #include <memory>
@@ -20,21 +18,9 @@
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "frontend/option.h"
-#include "frontend/protocol.h"
+#include "frontend/startup.h"
+#include "tables_once.h"
 
-inline void init_eval_tables() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  option_init();
-  tables_init();
-  pawn_init();
-  pawn_alloc();
-  material_init();
-  material_alloc();
-  pst_init();
-  eval_init();
-}
 
 // A board on the heap (the record carries a 32 KB key stack).
 inline std::unique_ptr<board_t> board_of(const char* fen) {
@@ -51,17 +37,11 @@ struct option_scope_t {
   option_scope_t& operator=(const option_scope_t&) = delete;
   void set(const char* name, const char* value) {
     option_set(name, value);
-    reread();
+    reread_parameters();
   }
   ~option_scope_t() {
     option_init();
-    reread();
-  }
-  static void reread() {
-    pawn_parameter();
-    material_parameter();
-    pst_init();
-    eval_parameter();
+    reread_parameters();
   }
 };
 

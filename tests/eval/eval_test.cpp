@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/list.h"
-#include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "eval_setup.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr int full = value_inf;
 int full_eval(const board_t* board) { return eval(board, -full, full, 0); }
 
 TEST(Eval, StartPositionIsTheMoveRight) {
-  init_eval_tables();
+  init_tables_once();
   EXPECT_EQ(full_eval(board_of(start_fen).get()), 20);
   EXPECT_EQ(full_eval(board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1").get()), 20);
   EXPECT_EQ(full_eval(board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 4 4").get()),
@@ -27,7 +27,7 @@ TEST(Eval, StartPositionIsTheMoveRight) {
 }
 
 TEST(Eval, NoWinningChancesIsAnExactDraw) {
-  init_eval_tables();
+  init_tables_once();
   const char* fens[] = {
       "8/8/8/3k4/8/8/3K4/r6R w - - 0 1",  // KRKR
       "8/8/8/3k4/8/q7/3K4/7Q b - - 0 1",  // KQKQ
@@ -37,7 +37,7 @@ TEST(Eval, NoWinningChancesIsAnExactDraw) {
 }
 
 TEST(Eval, OppositeBishopsHalveFullScale) {
-  init_eval_tables();
+  init_tables_once();
   struct Case {
     const char* fen;
     int mul;
@@ -59,7 +59,7 @@ TEST(Eval, OppositeBishopsHalveFullScale) {
 }
 
 TEST(Eval, ClampsToTheStaticBand) {
-  init_eval_tables();
+  init_tables_once();
   option_scope_t options;
   options.set("Material", "400");
   // Six queens, rooks, bishops and knights against a bare king: beyond 29744.
@@ -74,7 +74,7 @@ TEST(Eval, ClampsToTheStaticBand) {
 }
 
 TEST(Eval, LazyExitSkipsThePieceTerms) {
-  init_eval_tables();
+  init_tables_once();
   auto board = board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   eval_breakdown_t b;
   const int exact = eval_breakdown(board.get(), 0, &b);
@@ -92,7 +92,7 @@ TEST(Eval, LazyExitSkipsThePieceTerms) {
 }
 
 TEST(Eval, NoLazyExitWithThreePiecesOrFewer) {
-  init_eval_tables();
+  init_tables_once();
   // Black has king, rook and knight: three piece-list entries.
   auto board = board_of("r3k3/pppn4/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq - 0 1");
   const int exact = full_eval(board.get());
@@ -101,7 +101,7 @@ TEST(Eval, NoLazyExitWithThreePiecesOrFewer) {
 }
 
 TEST(Eval, BreakdownAddsUpToTheBlend) {
-  init_eval_tables();
+  init_tables_once();
   const char* fens[] = {
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
       "8/5pk1/6p1/2P5/1P6/6P1/5PK1/8 b - - 0 40",
@@ -170,7 +170,7 @@ std::vector<corner_t> corners_of(const std::string& men) {
 // Each fixed pattern, written for White's queen side, in all four corners:
 // a penalty for the side it names, White minus Black.
 TEST(Eval, PatternsInEveryCorner) {
-  init_eval_tables();
+  init_tables_once();
   struct Case { const char* men; int opening, endgame; };
   const Case cases[] = {
       {"Ba7 pb6", 100, 100},
@@ -204,7 +204,7 @@ TEST(Eval, PatternsInEveryCorner) {
 // corners: with it a complete shelter costs nothing, without it the shelter
 // is scored; the attackers (queen d5, rook h8) count either way.
 TEST(Eval, CastleShelterInEveryCorner) {
-  init_eval_tables();
+  init_tables_once();
   struct Case { const char* men; int with_pattern, without_pattern; };
   const Case cases[] = {
       {"Pf2 Pg2 Ph3 Nf3", 60, 71},
@@ -233,7 +233,7 @@ TEST(Eval, CastleShelterInEveryCorner) {
 
 // Known terms in small positions, so a wrong sign or weight shows.
 TEST(Eval, TermValues) {
-  init_eval_tables();
+  init_tables_once();
   eval_breakdown_t b;
 
   // A bishop trapped on a7 by b6.
@@ -260,7 +260,7 @@ TEST(Eval, TermValues) {
 // in opening and endgame, so removing it changes opening minus endgame only
 // by the rook's king-file bonus.
 TEST(Eval, RookNearAThreatenedKingFile) {
-  init_eval_tables();
+  init_tables_once();
   struct Case { const char* with_queen; const char* without_queen; int bonus; };
   const Case cases[] = {
       {"6k1/6p1/8/8/8/8/8/1Q2K1R1 w - - 0 1", "6k1/6p1/8/8/8/8/8/4K1R1 w - - 0 1", 30},
@@ -278,7 +278,7 @@ TEST(Eval, RookNearAThreatenedKingFile) {
 }
 
 TEST(Eval, PassedPawnValues) {
-  init_eval_tables();
+  init_tables_once();
   struct Case { const char* name; const char* fen; int opening, endgame; };
   const Case cases[] = {
       // e2 against a bare king: 10 + 0; base 180 - 5 * 2 + 20 * 5 = 270 at bonus 0.
@@ -297,7 +297,7 @@ TEST(Eval, PassedPawnValues) {
 }
 
 TEST(Eval, KingSafetyValues) {
-  init_eval_tables();
+  init_tables_once();
   struct Case { const char* name; const char* fen; int opening; };
   const Case cases[] = {
       // Intact shelter (11); the queen is one attacker, which counts nothing, and
@@ -338,7 +338,7 @@ TEST(Eval, KingSafetyValues) {
 
 // A position and its colour-flipped mirror evaluate the same for the side to move.
 TEST(Eval, ColourSymmetryOverRandomGames) {
-  init_eval_tables();
+  init_tables_once();
   const char* starts[] = {
       start_fen,
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -376,7 +376,7 @@ TEST(Eval, ColourSymmetryOverRandomGames) {
 // "Material" 10000000 overflowed the weight product, which the sanitizer
 // build stops on).
 TEST(Eval, WeightOptionsBeyondTheirRangeEvaluateAsTheirEnds) {
-  init_eval_tables();
+  init_tables_once();
   struct Option { const char* name; const char* max; };
   const Option options[] = {
       {"Material", "400"},      {"Piece Activity", "400"},         {"Piece Square Activity", "400"},

@@ -45,7 +45,7 @@ const MaterialCase material_cases[] = {
 };
 
 TEST(Material, EntriesOfKnownConfigurations) {
-  init_eval_tables();
+  init_tables_once();
   for (const MaterialCase& c : material_cases) {
     auto board = board_of(c.fen);
     material_entry_t info;
@@ -64,7 +64,7 @@ TEST(Material, EntriesOfKnownConfigurations) {
 
 // Every entry equals the one of its colour mirror with the sides exchanged.
 TEST(Material, MirrorExchangesTheSides) {
-  init_eval_tables();
+  init_tables_once();
   for (const MaterialCase& c : material_cases) {
     auto board = board_of(c.fen);
     auto mirror = board_of(mirror_fen(board.get()).c_str());
@@ -83,7 +83,7 @@ TEST(Material, MirrorExchangesTheSides) {
 }
 
 TEST(Material, StoichiometryOptions) {
-  init_eval_tables();
+  init_tables_once();
   // Queens, and bishop + knight against two knights: the special rule.
   auto special = board_of("3qk3/pppppppp/2n2n2/8/8/2B2N2/PPPPPPPP/3QK3 w - - 0 1");
   material_entry_t info;
@@ -106,7 +106,7 @@ TEST(Material, StoichiometryOptions) {
 // Each special stoichiometry rule, for White and (in the mirror) for Black:
 // what the rule adds over the balance without it.
 TEST(Material, SpecialStoichiometryRules) {
-  init_eval_tables();
+  init_tables_once();
   struct Case { const char* name; const char* fen; int opening, endgame; };
   const Case cases[] = {
       {"bishop, knight against two knights", "3qk3/pppppppp/2n2n2/8/8/2B2N2/PPPPPPPP/3QK3 w - - 0 1", 30, 30},
@@ -135,7 +135,7 @@ TEST(Material, SpecialStoichiometryRules) {
 }
 
 TEST(Material, WeightScalesAndSaturates) {
-  init_eval_tables();
+  init_tables_once();
   option_scope_t options;
   options.set("Material", "50");
   auto board = board_of("4k3/8/8/8/8/8/r7/Q3K3 w - - 0 1");
@@ -155,7 +155,7 @@ TEST(Material, WeightScalesAndSaturates) {
 }
 
 TEST(Material, ProbeCachesAndReplaces) {
-  init_eval_tables();
+  init_tables_once();
   material_clear(0);
   auto board = board_of("4k3/8/8/8/8/8/r7/Q3K3 w - - 0 1");
   material_entry_t info;

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(PawnBits, RankTables) {
-  init_eval_tables();
+  init_tables_once();
   EXPECT_EQ(rank_bit[rank_1], 1);
   EXPECT_EQ(rank_bit[rank_8], 128);
   EXPECT_EQ(rank_bit[3], 0);
@@ -24,7 +24,7 @@ TEST(PawnBits, RankTables) {
 }
 
 TEST(PawnBits, MaskTables) {
-  init_eval_tables();
+  init_tables_once();
   struct Case {
     int mask, first, last, count, reverse;
   };
@@ -41,7 +41,7 @@ TEST(PawnBits, MaskTables) {
 }
 
 TEST(Pawn, RankBonus) {
-  init_eval_tables();
+  init_tables_once();
   const int expected[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
   for (int r = 0; r < 16; r++) EXPECT_EQ(pawn_rank_bonus[r], expected[r]) << r;
 }
@@ -78,7 +78,7 @@ const PawnCase pawn_cases[] = {
 };
 
 TEST(Pawn, EntriesOfKnownStructures) {
-  init_eval_tables();
+  init_tables_once();
   for (const PawnCase& c : pawn_cases) {
     auto board = board_of(c.fen);
     pawn_entry_t info;
@@ -95,7 +95,7 @@ TEST(Pawn, EntriesOfKnownStructures) {
 }
 
 TEST(Pawn, MirrorExchangesTheSides) {
-  init_eval_tables();
+  init_tables_once();
   for (const PawnCase& c : pawn_cases) {
     auto board = board_of(c.fen);
     auto mirror = board_of(mirror_fen(board.get()).c_str());
@@ -113,7 +113,7 @@ TEST(Pawn, MirrorExchangesTheSides) {
 }
 
 TEST(Pawn, ZeroWeightKeepsTheFacts) {
-  init_eval_tables();
+  init_tables_once();
   option_scope_t options;
   options.set("Pawn Structure", "0");
   auto board = board_of("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
@@ -126,7 +126,7 @@ TEST(Pawn, ZeroWeightKeepsTheFacts) {
 }
 
 TEST(Pawn, ProbeStoresUnderTheKey) {
-  init_eval_tables();
+  init_tables_once();
   pawn_clear(0);
   auto board = board_of("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
   pawn_entry_t info;

@@ -9,7 +9,7 @@ namespace {
 int sq64(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 TEST(Pst, WorkedValuesAtFullWeight) {
-  init_eval_tables();
+  init_tables_once();
   struct Case {
     int kind;
     const char* square;
@@ -40,7 +40,7 @@ TEST(Pst, WorkedValuesAtFullWeight) {
 }
 
 TEST(Pst, BlackTablesMirrorWhiteNegated) {
-  init_eval_tables();
+  init_tables_once();
   for (int kind = kind_white_pawn; kind < kind_count_12; kind += 2) {
     for (int s = 0; s < 64; s++) {
       for (int stage = 0; stage < 2; stage++) {
@@ -51,7 +51,7 @@ TEST(Pst, BlackTablesMirrorWhiteNegated) {
 }
 
 TEST(Pst, ScalingTruncatesTowardZero) {
-  init_eval_tables();
+  init_tables_once();
   option_scope_t options;
   options.set("Pawn Structure", "50");
   options.set("Piece Square Activity", "50");
@@ -72,7 +72,7 @@ TEST(Pst, PercentConversion) {
 }
 
 TEST(Pst, ZeroActivityLeavesOnlyTheKingShelter) {
-  init_eval_tables();
+  init_tables_once();
   option_scope_t options;
   options.set("Piece Square Activity", "0");
   const int pieces[] = {kind_white_knight, kind_black_knight, kind_white_bishop, kind_black_bishop,
@@ -92,7 +92,7 @@ TEST(Pst, ZeroActivityLeavesOnlyTheKingShelter) {
 }
 
 TEST(Pst, ZeroPawnStructureClearsThePawnTables) {
-  init_eval_tables();
+  init_tables_once();
   option_scope_t options;
   options.set("Pawn Structure", "0");
   for (int s = 0; s < 64; s++) {
@@ -103,7 +103,7 @@ TEST(Pst, ZeroPawnStructureClearsThePawnTables) {
 }
 
 TEST(Pst, MirroredPlacementSumsToZero) {
-  init_eval_tables();
+  init_tables_once();
   const char* fens[] = {start_fen, "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 4"};
   for (const char* fen : fens) {
     auto board = board_of(fen);

@@ -44,7 +44,7 @@ const RecogCase recog_cases[] = {
 };
 
 TEST(Recog, RecognisedDrawsAndTheirMirrors) {
-  init_eval_tables();
+  init_tables_once();
   for (const RecogCase& c : recog_cases) {
     auto board = board_of(c.fen);
     EXPECT_EQ(recog_draw(board.get(), 0), c.draw) << c.name;
@@ -87,7 +87,7 @@ const DrawCase draw_cases[] = {
 };
 
 TEST(Recog, EvalDrawFactorsAndTheirMirrors) {
-  init_eval_tables();
+  init_tables_once();
   for (const DrawCase& c : draw_cases) {
     auto board = board_of(c.fen);
     const Muls muls = draw_muls(board.get());
@@ -101,7 +101,7 @@ TEST(Recog, EvalDrawFactorsAndTheirMirrors) {
 }
 
 TEST(Recog, KpkRules) {
-  init_eval_tables();
+  init_tables_once();
   auto sq = [](const char* name) { return square_make(file_from_char(name[0]), rank_from_char(name[1])); };
   struct Case {
     const char* pawn;
@@ -128,7 +128,7 @@ TEST(Recog, KpkRules) {
 }
 
 TEST(Recog, NormalisedListPutsThePawnSideUpOnTheQueenSide) {
-  init_eval_tables();
+  init_tables_once();
   auto sq = [](const char* name) { return square_make(file_from_char(name[0]), rank_from_char(name[1])); };
   // Black's h-pawn: mirrored left-right and top-bottom.
   auto board = board_of("8/8/8/8/8/6k1/7p/1R3K2 w - - 0 1");

@@ -16,8 +16,8 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
-#include "board/move_gen.h"
-#include "frontend/protocol.h"
+#include "board/move_legal.h"
+#include "frontend/startup.h"
 #include "search/engine_pipe.h"
 
 namespace {
@@ -71,7 +71,7 @@ SearchOutput collect(const std::vector<std::string>& lines, size_t from) {
 
 class GoEngine : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { tables_init(); }
+  static void SetUpTestSuite() { startup_tables(); }
 
   // The banner and the once-only set-up come before the first search.
   void SetUp() override {

@@ -8,6 +8,7 @@
 #include "board/move.h"
 #include "frontend/option.h"
 #include "frontend/protocol.h"
+#include "frontend/startup.h"
 #include "search/search.h"
 
 namespace {
@@ -31,7 +32,7 @@ board_t* start_board() {
   static board_t board;
   static bool ready = false;
   if (!ready) {
-    tables_init();
+    startup_tables();
     board_from_fen(&board, start_fen);
     ready = true;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/protocol.h"
+#include "frontend/startup.h"
 #include "frontend/util.h"
 #include "search/trans.h"
 
@@ -151,9 +152,9 @@ TEST_F(OptionTest, SpinOptionsReadWithinTheirDeclaredRange) {
   EXPECT_EQ(option_get_int("BookFile"), 12345678);
 
   option_set("Material", "10000000");
-  testing::internal::CaptureStdout();
-  option_list();
-  std::string listing = testing::internal::GetCapturedStdout();
+  static std::string listing;
+  listing.clear();
+  option_list([](const char* line) { listing += std::string(line) + "\n"; });
   EXPECT_NE(listing.find("option name Material type spin default 10000000 min 0 max 400\n"),
             std::string::npos);
 }
@@ -189,11 +190,11 @@ TEST_F(OptionTest, ClampedReadersKeepConsumersInRange) {
 // table as it is (it is not read as the minimum), a value in range
 // replaces it, one above the range is read as the maximum.
 TEST(OptionHash, SetoptionAfterInitReplacesTheTableOnlyForAUsableSize) {
-  option_init();
+  startup_options();
   option_set("Number of Threads", "1");
   option_set("OwnBook", "false");
   option_set("Hash", "4");
-  tables_init();
+  startup_tables();
   init();
   ASSERT_EQ(transposition_table.size, (1u << 18) + 3);
   // An entry written before each setoption survives unless the table was

@@ -1,6 +1,7 @@
 #include "frontend/perft.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -25,7 +26,7 @@ const PerftCase perft_cases[] = {
 };
 
 TEST(Perft, PublishedCounts) {
-  init_board_tables();
+  init_tables_once();
   static board_t board;
   for (const PerftCase& c : perft_cases) {
     board_from_fen(&board, c.fen);
@@ -64,10 +65,10 @@ TEST(Perft, CommandPrintsTheDivideFormat) {
 }
 
 TEST(Perft, CommandRejectsABadDepth) {
-  for (const char* arguments : {"", "0", "x", "3x"}) {
+  for (const char* arguments : {"", "0", "x", "3x", "65", "-2"}) {
     int status = 0;
     std::string output = run(arguments, &status);
-    EXPECT_NE(status, 0) << arguments;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
     EXPECT_NE(output.find("usage: vesk perft DEPTH [FEN]"), std::string::npos) << arguments;
   }
   int status = 0;

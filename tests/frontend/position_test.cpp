@@ -5,13 +5,14 @@
 
 #include "board/fen.h"
 #include "frontend/protocol.h"
+#include "frontend/startup.h"
 #include "search/search.h"
 
 namespace {
 
 class PositionTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { tables_init(); }
+  static void SetUpTestSuite() { startup_tables(); }
 
   // Runs a "position" line (on a writable copy) and compares the game board
   // with the position of the expected FEN.
@@ -93,7 +94,7 @@ TEST_F(PositionTest, BadMoveWordEndsTheWalk) {
 
 TEST(PositionDeathTest, MalformedFenIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  tables_init();
+  startup_tables();
   char line[] = "position fen rnbqkbnr/pppppppp/8/8/8/8 w - - 0 1";
   EXPECT_EXIT(parse_position(line), testing::ExitedWithCode(1), "^board_from_fen\\(\\): bad FEN");
 }

@@ -49,7 +49,7 @@ uint16_t book_move_code(const char* from, const char* to) {
 
 class BookFile : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { init_board_tables(); }
+  static void SetUpTestSuite() { init_tables_once(); }
 
   void SetUp() override {
     option_init();

@@ -150,7 +150,7 @@ TEST(BitbaseValue, NearerResultsScoreHigher) {
 
 class BitbaseBoard : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { init_board_tables(); }
+  static void SetUpTestSuite() { init_tables_once(); }
 
   static board_t* board_at(const char* fen, int last_mover = 0, int last_tactical_to = 0) {
     static board_t board;

@@ -17,8 +17,8 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
-#include "board/move_gen.h"
-#include "frontend/protocol.h"
+#include "board/move_legal.h"
+#include "frontend/startup.h"
 #include "search/engine_pipe.h"
 
 namespace {
@@ -90,7 +90,7 @@ std::set<std::string> legal_moves(const std::string& fen) {
 
 class MultiPv : public ::testing::TestWithParam<int> {
  protected:
-  static void SetUpTestSuite() { tables_init(); }
+  static void SetUpTestSuite() { startup_tables(); }
 
   // Checks every block of one search's output (the lines after `from`) and
   // returns the number of blocks.

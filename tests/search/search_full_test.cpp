@@ -21,7 +21,7 @@
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "frontend/option.h"
-#include "frontend/protocol.h"
+#include "frontend/startup.h"
 #include "search/pv.h"
 #include "search/search.h"
 #include "search/sort.h"
@@ -35,17 +35,12 @@ void init_engine_tables() {
   static bool done = false;
   if (done) return;
   done = true;
-  option_init();
+  startup_options();
   option_set("Number of Threads", "1");
   option_set("Hash", "4");
-  tables_init();
-  trans_alloc(&transposition_table);
-  pawn_init();
-  pawn_alloc();
-  material_init();
-  material_alloc();
-  pst_init();
-  eval_init();
+  startup_tables();
+  init_trans();
+  init_eval();
 }
 
 // A fresh search of thread 0 on one position, with the default options
@@ -675,8 +670,8 @@ TEST_F(SearchFull, InternalIterativeDeepening) {
   // search_check must not read the test's standard input; restored however
   // the test ends.
   struct Quiet {
-    Quiet() { search_interactive = false; }
-    ~Quiet() { search_interactive = true; }
+    Quiet() { send_set_enabled(false); }
+    ~Quiet() { send_set_enabled(true); }
   } quiet;
   thread_control_t& control = thread_control[thread];
   for (const Case& c : cases) {

@@ -23,7 +23,7 @@ struct NodeCheckCase {
 class SearchNodeLimit : public ::testing::Test {
  protected:
   void SetUp() override {
-    search_interactive = false;  // no input is read, nothing is printed
+    send_set_enabled(false);  // nothing is printed (no input hook: nothing is read)
     search_clear();
     for (int t = 0; t < 2; t++) {
       my_timer_reset(&thread_state[t].timer);
@@ -32,7 +32,7 @@ class SearchNodeLimit : public ::testing::Test {
   }
   void TearDown() override {
     search_clear();
-    search_interactive = true;
+    send_set_enabled(true);
   }
 };
 

@@ -12,16 +12,17 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/move.h"
-#include "frontend/protocol.h"
+#include "frontend/startup.h"
 #include "search/display.h"
 #include "search/search.h"
+#include "search/trans.h"
 
 namespace {
 
 class SearchReport : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tables_init();
+    startup_tables();
     board_from_fen(&start_board, start_fen);
   }
 

@@ -9,9 +9,10 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
-#include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "frontend/option.h"
 #include "frontend/protocol.h"
+#include "frontend/startup.h"
 #include "search/search.h"
 #include "search/trans.h"
 
@@ -20,10 +21,10 @@ namespace {
 class SearchSmp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    option_init();
+    startup_options();
     option_set("Number of Threads", "4");
     option_set("OwnBook", "false");
-    tables_init();
+    startup_tables();
     init();
   }
 
@@ -35,13 +36,13 @@ class SearchSmp : public ::testing::Test {
 
   // One silent depth-limited search of the position.
   static void search_to_depth(const char* fen, int depth) {
-    search_interactive = false;
+    send_set_enabled(false);
     search_clear();
     board_from_fen(&search_limits.board, fen);
     search_limits.depth_is_limited = true;
     search_limits.depth_limit = depth;
     search();
-    search_interactive = true;
+    send_set_enabled(true);
   }
 
   static bool is_legal(const char* fen, move_t move) {

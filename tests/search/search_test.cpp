@@ -15,8 +15,8 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
-#include "board/move_gen.h"
-#include "frontend/protocol.h"
+#include "board/move_legal.h"
+#include "frontend/startup.h"
 #include "search/engine_pipe.h"
 
 namespace {
@@ -44,7 +44,7 @@ std::string word_after(const std::string& line, const std::string& key) {
 
 class SearchEngine : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { tables_init(); }
+  static void SetUpTestSuite() { startup_tables(); }
 
   static std::set<std::string> legal_moves(const std::string& fen) {
     board_t board;

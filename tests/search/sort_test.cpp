@@ -11,12 +11,13 @@
 #include "board/hash.h"
 #include "board/move_do.h"
 #include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "board/piece.h"
 #include "board/square.h"
 #include "board/vector.h"
 #include "eval/pst.h"
 #include "eval/value.h"
-#include "frontend/protocol.h"
+#include "tables_once.h"
 
 namespace {
 
@@ -28,17 +29,9 @@ constexpr int height = 5;
 // b8=R, b8=B, b8=N (under-promotions, bad). White can castle short.
 const char* const ordering_fen = "7k/1P6/4p3/3p3r/6P1/8/5P2/R2QK2R w KQ - 0 1";
 
-void init_tables() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  tables_init();
-  pst_init();
-}
-
 class SortTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { init_tables(); }
+  static void SetUpTestSuite() { init_tables_once(); }
   void SetUp() override {
     sort_reset(thread);
     load(ordering_fen);
@@ -289,7 +282,7 @@ TEST_F(SortTest, QuiescenceStages) {
 }
 
 TEST(SortHistory, RewardShiftsKillersAndHalvesOnOverflow) {
-  init_tables();
+  init_tables_once();
   board_t board;
   board_from_fen(&board, start_fen);
   sort_reset(1);
@@ -327,7 +320,7 @@ TEST(SortHistory, RewardShiftsKillersAndHalvesOnOverflow) {
 }
 
 TEST(SortHistory, HitAndTotalCountersHalveAtTheLimit) {
-  init_tables();
+  init_tables_once();
   board_t board;
   board_from_fen(&board, start_fen);
   sort_reset(0);

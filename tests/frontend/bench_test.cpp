@@ -61,9 +61,9 @@ TEST(Bench, SummaryLinesAndRepeatableNodeCount) {
 }
 
 TEST(Bench, RejectsABadDepth) {
-  for (const char* arguments : {"0", "64", "x", "3 4"}) {
+  for (const char* arguments : {"0", "64", "x", "3 4", "2x", "-3", "+3"}) {
     BenchRun run = run_bench(arguments);
-    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_EQ(run.status, 2) << arguments;
     ASSERT_FALSE(run.lines.empty());
     EXPECT_TRUE(starts_with(run.lines[0], "usage: vesk bench")) << arguments;
   }

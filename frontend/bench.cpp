@@ -1,13 +1,11 @@
-#include "search/bench.h"
+#include "frontend/bench.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "board/fen.h"
 #include "board/move.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "frontend/option.h"
+#include "frontend/mode.h"
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "search/search.h"
@@ -52,38 +50,36 @@ static const char* const bench_positions[] = {
     "8/8/p1p5/1p5p/1P5p/8/PPP2K1p/4R1rk w - - 0 1",
 };
 
-constexpr int bench_depth_default = 9;
+static_assert(depth_max == 63, "bench_usage states the depth range");
+
+// Room for "position fen " and the longest FEN above.
+constexpr int bench_line_size = 256;
 
 int bench_command(int argc, char** argv) {
   int depth = bench_depth_default;
-  if (argc >= 1) depth = atoi(argv[0]);
-  if (argc > 1 || depth < 1 || depth > depth_max) {
-    fprintf(stderr, "usage: vesk bench [DEPTH], DEPTH from 1 to %d\n", depth_max);
-    return 1;
+  if (argc > 1 || (argc == 1 && !mode_number(argv[0], 1, depth_max, &depth))) {
+    return mode_usage(bench_usage);
   }
 
-  // The engine's start-up and init, but one thread, no book and no
-  // bitbases: nothing outside the search may change the node count.
-  util_init();
-  option_init();
-  option_set("Number of Threads", "1");
-  option_set("OwnBook", "false");
-  tables_init();
-  init();
-  search_interactive = false;
+  mode_init_engine();
+  // Nothing the protocol would print is shown, and the search reads no
+  // input (the command loop's input hook is not installed).
+  send_set_enabled(false);
 
   const int count = static_cast<int>(sizeof bench_positions / sizeof bench_positions[0]);
   uint64_t total_nodes = 0;
   double total_time = 0.0;
   for (int i = 0; i < count; i++) {
-    search_clear();
-    board_from_fen(&search_limits.board, bench_positions[i]);
-    search_limits.depth_is_limited = true;
-    search_limits.depth_limit = depth;
+    char line[bench_line_size];
+    snprintf(line, sizeof line, "position fen %s", bench_positions[i]);
+    parse_position(line);
+    // Every position starts from empty tables, so that its count does not
+    // depend on the positions before it.
     trans_clear(&transposition_table);
     pawn_clear(0);
     material_clear(0);
-    search();
+    snprintf(line, sizeof line, "go depth %d", depth);
+    parse_go(line);
 
     uint64_t nodes = thread_state[0].node_count;
     double time = thread_state[0].time;

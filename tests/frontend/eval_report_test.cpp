@@ -1,11 +1,11 @@
-#include "eval/eval_report.h"
+#include "frontend/eval_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "eval_setup.h"
+#include "eval/eval_setup.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string last_line(const std::string& text) {
 }
 
 TEST(EvalReport, TotalMatchesEval) {
-  init_eval_tables();
+  init_tables_once();
   const char* fens[] = {
       start_fen,
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R b KQ - 0 8",

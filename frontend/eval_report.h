@@ -6,4 +6,9 @@
 // and prints evaluations per second.
 #pragma once
 
+constexpr int eval_speed_rounds_default = 2000;
+constexpr int eval_speed_rounds_max = 1000000;
+constexpr const char* eval_usage =
+    "eval [FEN] | eval --speed [ROUNDS]  (ROUNDS a whole number from 1 to 1000000, default 2000)";
+
 int eval_command(int argc, char** argv);

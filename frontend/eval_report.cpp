@@ -1,7 +1,6 @@
-#include "eval/eval_report.h"
+#include "frontend/eval_report.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,25 +8,17 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move_do.h"
-#include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
 #include "eval/value.h"
-#include "frontend/option.h"
-#include "frontend/protocol.h"
+#include "frontend/mode.h"
 #include "frontend/util.h"
 
 namespace {
 
-// This mode runs without the command loop, so it makes the engine's own
-// start-up and set-up itself, with the evaluation's tables for one thread.
-void report_init() {
-  option_init();
-  option_set("Number of Threads", "1");
-  option_set("OwnBook", "false");
-  tables_init();
-  init();
-}
+static_assert(eval_speed_rounds_default == 2000 && eval_speed_rounds_max == 1000000,
+              "eval_usage states the rounds");
 
 void print_row(const char* name, const int pair[2]) { printf("%-16s %8d %8d\n", name, pair[0], pair[1]); }
 
@@ -143,16 +134,15 @@ int speed_run(int rounds) {
 }  // namespace
 
 int eval_command(int argc, char** argv) {
-  report_init();
-
   if (argc >= 1 && strcmp(argv[0], "--speed") == 0) {
-    const int rounds = argc >= 2 ? atoi(argv[1]) : 2000;
-    if (rounds < 1) {
-      fprintf(stderr, "usage: vesk eval --speed [ROUNDS]\n");
-      return 1;
+    int rounds = eval_speed_rounds_default;
+    if (argc > 2 || (argc == 2 && !mode_number(argv[1], 1, eval_speed_rounds_max, &rounds))) {
+      return mode_usage(eval_usage);
     }
+    mode_init_engine();
     return speed_run(rounds);
   }
+  mode_init_engine();
 
   std::string fen;
   for (int i = 0; i < argc; i++) {

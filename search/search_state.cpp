@@ -1,0 +1,277 @@
+#include "search/search_state.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "frontend/option.h"
+#include "frontend/util.h"
+#include "search/display.h"
+#include "search/trans.h"
+
+search_limits_t search_limits;
+thread_state_t thread_state[thread_max];
+thread_control_t thread_control[thread_max];
+root_state_t root_state[thread_max];
+search_result_t search_result[thread_max][multipv_max];
+std::mutex report_lock;
+int threads_in_search = 1;
+search_input_hook_t search_input_hook = nullptr;
+
+// Time-control constants of the periodic check and the reports.
+constexpr double stat_interval = 1.0;      // seconds between statistics pairs
+constexpr double currmove_delay = 1.0;     // currmove lines only after this
+constexpr int value_drop_margin = 50;      // a best value this far below the last one drops
+// A stop or a hard limit that comes during the first pass waits for that
+// pass, which gives every root move its first value, but at most this many
+// seconds; then the search ends at the next check with what it has. (A
+// queen-dense position can make the first pass's quiescence search run
+// for minutes.)
+constexpr double first_pass_grace = 0.1;
+
+// Seconds into the search at which the main thread first saw a stop or a
+// hard limit during the first pass; negative before. Main thread only.
+static double hard_stop_seen = -1.0;
+
+void search_report(const char* format, ...) {
+  if (!send_enabled()) return;
+  char buffer[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  std::lock_guard<std::mutex> lock(report_lock);
+  send("%s", buffer);
+}
+
+uint64_t search_node_sum() {
+  uint64_t sum = 0;
+  for (int i = 0; i < threads_in_search; i++) sum += thread_state[i].node_count.load(std::memory_order_relaxed);
+  return sum;
+}
+
+double search_speed_sum() {
+  double sum = 0.0;
+  for (int i = 0; i < threads_in_search; i++) sum += thread_state[i].speed.load(std::memory_order_relaxed);
+  return sum;
+}
+
+bool search_node_limit_reached() {
+  return search_limits.nodes_are_limited && search_node_sum() >= search_limits.node_limit;
+}
+
+static void move_text(move_t move, char* buffer, int size) {
+  // The protocol's null move: what "bestmove" says when there is no legal move.
+  if (move == no_move) {
+    snprintf(buffer, size, "0000");
+  } else if (!move_to_string(move, buffer, size)) {
+    buffer[0] = '\0';
+  }
+}
+
+static void result_clear(search_result_t* result) {
+  result->move = no_move;
+  result->value = 0;
+  result->bound = 0;
+  result->depth = 0;
+  result->pv[0] = no_move;
+}
+
+void search_clear() {
+  hard_stop_seen = -1.0;
+  search_limits.infinite = false;
+  search_limits.depth_is_limited = false;
+  search_limits.depth_limit = 0;
+  search_limits.time_is_limited = false;
+  search_limits.time_limit_1 = 0.0;
+  search_limits.time_limit_2 = 0.0;
+  search_limits.nodes_are_limited = false;
+  search_limits.node_limit = 0;
+  search_limits.search_moves.size = 0;
+
+  // Every slot, not only those of the current thread count: "stop" may have
+  // flagged any of them, and a slot left out of this search must not bring
+  // an old result into the choice of the next one.
+  for (int t = 0; t < thread_max; t++) {
+    thread_control_t& control = thread_control[t];
+    control.can_stop = false;
+    control.stop = false;
+    control.done = false;
+    control.check_count = check_interval;
+    control.check_step = check_interval;
+    control.last_stat_time = 0.0;
+
+    for (int k = 0; k < multipv_max; k++) result_clear(&search_result[t][k]);
+
+    thread_state_t& state = thread_state[t];
+    state.max_depth = 0;
+    state.node_count = 0;
+    state.time = 0.0;
+    state.speed = 0.0;
+    state.cpu_usage = 0.0;
+
+    root_state_t& root = root_state[t];
+    root.depth = 0;
+    root.current_move = no_move;
+    root.current_move_index = 0;
+    root.move_count = 0;
+    root.last_value = 0;
+    root.value_dropped = false;
+    root.value_dropped_before = false;
+    root.best_changed = false;
+    root.easy_move = false;
+    root.limit_reached = false;
+  }
+}
+
+static bool main_must_stop() {
+  const thread_control_t& control = thread_control[0];
+  return control.can_stop &&
+         (control.stop || (root_state[0].limit_reached && !search_limits.infinite));
+}
+
+// Called on the main thread while something that must end the search is in
+// force (a stop, the hard time limit): whether the search may end now. After
+// the first pass it may at once; during the first pass once first_pass_grace
+// has passed since this was first seen.
+static bool hard_stop_due(double time) {
+  if (thread_control[0].can_stop) return true;
+  if (hard_stop_seen < 0.0) hard_stop_seen = time;
+  return time >= hard_stop_seen + first_pass_grace;
+}
+
+void search_check(int thread) {
+  if (thread != 0) {
+    if (thread_control[thread].stop) throw search_abandoned{};
+    // A helper stops itself at the node limit, without waiting for the
+    // main thread's next poll, so that all threads together stay near it.
+    if (search_node_limit_reached() && !search_limits.infinite) throw search_abandoned{};
+    return;
+  }
+
+  search_send_stat(0);
+  if (search_input_hook != nullptr) search_input_hook();
+
+  root_state_t& root = root_state[0];
+  if (search_limits.depth_is_limited && root.depth > search_limits.depth_limit) {
+    root.limit_reached = true;
+  }
+  double time = thread_state[0].time;
+  bool hard_limit = false;
+  if (search_limits.time_is_limited) {
+    if (time >= search_limits.time_limit_2) {
+      root.limit_reached = true;
+      hard_limit = !search_limits.infinite;
+    }
+    if (time >= search_limits.time_limit_1 && !root.value_dropped && !root.value_dropped_before &&
+        root.current_move_index == 0) {
+      root.limit_reached = true;
+    }
+  }
+  if (search_node_limit_reached()) {
+    root.limit_reached = true;
+    hard_limit = hard_limit || !search_limits.infinite;
+  }
+
+  if (main_must_stop()) throw search_abandoned{};
+  if ((thread_control[0].stop || hard_limit) && hard_stop_due(time)) throw search_abandoned{};
+}
+
+void search_send_stat(int thread) {
+  search_update_current(thread);
+  if (thread != 0) return;
+  thread_state_t& state = thread_state[0];
+  thread_control_t& control = thread_control[0];
+  if (state.time < control.last_stat_time + stat_interval) return;
+  control.last_stat_time = state.time;
+  search_report("info time %.0f nodes %llu nps %.0f cpuload %.0f", state.time * 1000.0,
+         static_cast<unsigned long long>(search_node_sum()), search_speed_sum(), state.cpu_usage * 1000.0);
+  search_report("info hashfull %.0f", trans_hashfull(&transposition_table));
+}
+
+void search_update_current(int thread) {
+  thread_state_t& state = thread_state[thread];
+  double time = my_timer_elapsed_real(&state.timer);
+  if (time < 0.0) time = 0.0;
+  state.time = time;
+  state.speed = time >= 1.0 ? static_cast<double>(state.node_count) / time : 0.0;
+  state.cpu_usage = my_timer_cpu_usage(&state.timer);
+}
+
+void search_update_root(int thread) {
+  if (thread != 0) return;
+  search_update_current(0);
+  if (thread_state[0].time < currmove_delay) return;
+  const root_state_t& root = root_state[0];
+  char text[16];
+  move_text(root.current_move, text, sizeof text);
+  search_report("info currmove %s currmovenumber %d", text, root.current_move_index + 1);
+}
+
+void search_update_best(int thread) {
+  search_update_current(thread);
+  int k = thread_state[thread].multipv;
+  const search_result_t& result = search_result[thread][k];
+
+  std::lock_guard<std::mutex> lock(report_lock);
+
+  // First lines of all threads compete for line 1: the deepest wins, then
+  // the best. A later line (main thread, MultiPV) is always shown: it is
+  // this iteration's result for that line. The first iteration prints once
+  // its last line has a result, when every line has one.
+  const thread_state_t& state = thread_state[thread];
+  bool shown = display_record(result, k, thread, state.max_depth, state.time, state.node_count) || k > 0;
+  if (shown && (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv))) {
+    display_send(search_limits.multipv + 1);
+  } else if (shown || search_limits.multipv > 0) {
+    display.unsent = true;
+  }
+
+  // A drop of the value buys time. Every line of the main thread counts,
+  // later MultiPV lines too: such a line below the last best value keeps
+  // the soft limit from ending the next pass of the first line early.
+  if (thread == 0 && result.depth > 1) {
+    root_state_t& root = root_state[0];
+    if (result.value > root.last_value - value_drop_margin) {
+      root.value_dropped = false;
+    } else {
+      root.value_dropped = true;
+      root.easy_move = false;
+      root.limit_reached = false;
+    }
+  }
+}
+
+void send_best_move() {
+  const thread_state_t& main_state = thread_state[0];
+  search_report("info time %.0f nodes %llu nps %.0f cpuload %.0f", main_state.time * 1000.0,
+         static_cast<unsigned long long>(search_node_sum()), search_speed_sum(), main_state.cpu_usage * 1000.0);
+  search_report("info hashfull %.0f", trans_hashfull(&transposition_table));
+
+  int chosen = 0;
+  for (int t = 1; t < threads_in_search; t++) {
+    const search_result_t& best = search_result[chosen][0];
+    const search_result_t& candidate = search_result[t][0];
+    if (candidate.depth > best.depth || (candidate.depth == best.depth && candidate.value > best.value)) {
+      chosen = t;
+    }
+  }
+
+  const search_result_t& result = search_result[chosen][0];
+  move_t move = static_cast<move_t>(result.move);
+  char move_string[16];
+  move_text(move, move_string, sizeof move_string);
+  move_t ponder = result.pv[0] == move && move != no_move ? result.pv[1] : no_move;
+  if (ponder != no_move && ponder != null_move) {
+    char ponder_string[16];
+    move_text(ponder, ponder_string, sizeof ponder_string);
+    search_report("bestmove %s ponder %s", move_string, ponder_string);
+  } else {
+    search_report("bestmove %s", move_string);
+  }
+}
+
+void search_stop_all() {
+  for (thread_control_t& control : thread_control) control.stop = true;
+}
+
+int number_threads() { return option_get_threads(); }
