@@ -22,3 +22,28 @@ void value_init() {
   piece_value[white_queen] = piece_value[black_queen] = value_queen;
   piece_value[white_king] = piece_value[black_king] = value_king;
 }
+
+// A known win far from the root could leave the 16-bit table field or cross
+// into the mate band, so it is kept inside the known-win band. Only
+// value_none lies beyond the mate band far enough to leave the 16-bit field;
+// it is held at the field's edge.
+int value_for_table(int value, int height) {
+  if (value_is_mate(value)) {
+    if (value > 0) return value + height;
+    return value - height > value_none ? value - height : value_none;
+  }
+  if (value_is_known_win(value)) {
+    int stored = value > 0 ? value + value_win_step * height : value - value_win_step * height;
+    if (value > 0) return stored < value_mate_bound ? stored : value_mate_bound - 1;
+    return stored > -value_mate_bound ? stored : -value_mate_bound + 1;
+  }
+  return value;
+}
+
+int value_from_table(int value, int height) {
+  if (value_is_mate(value)) return value > 0 ? value - height : value + height;
+  if (value_is_known_win(value)) {
+    return value > 0 ? value - value_win_step * height : value + value_win_step * height;
+  }
+  return value;
+}

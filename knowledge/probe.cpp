@@ -9,6 +9,7 @@
 #include "board/move_legal.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "eval/value.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ egbb_probe_fn_t egbb_probe_fn = nullptr;
 constexpr int egbb_name_size = 256;
 constexpr int egbb_max_men = 5;
 constexpr int egbb_max_pairs = 3;
-
-// Scores above this bound are mates; between it and known_win_bound they are
-// wins the bitbases know without a distance.
-constexpr int mate_bound = 29744;
-constexpr int known_win_bound = 3000;
 
 // The library's piece codes: White king 1, queen 2, rook 3, bishop 4,
 // knight 5, pawn 6; Black adds 6.
@@ -79,15 +75,10 @@ void release_library() {
 
 std::atomic<bool> egbb_loaded{false};
 
-// Nearer wins must score higher and nearer losses lower, exactly as values
-// read back from the transposition table are shifted by their height.
-int bitbase_value(int raw, int height) {
-  if (raw > mate_bound) return raw - height;
-  if (raw > known_win_bound && raw < mate_bound) return raw - 40 * height;
-  if (raw < -mate_bound) return raw + height;
-  if (raw < -known_win_bound && raw > -mate_bound) return raw + 40 * height;
-  return raw;
-}
+// The library answers as the table stores: from the probed node. Nearer wins
+// then score higher and nearer losses lower, as for values read back from
+// the transposition table.
+int bitbase_value(int raw, int height) { return value_from_table(raw, height); }
 
 bool LoadEgbbLibrary(const char* path, int cache_size) {
   // A failed reload must leave no bitbases, so the old library goes first.

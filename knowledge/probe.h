@@ -35,7 +35,8 @@ bool LoadEgbbLibrary(const char* path, int cache_size);
 bool bitbase_probe_wanted(const board_t* board, int height, int iteration_depth);
 
 // A library answer seen from a node at this height: mates lose one point
-// and known wins 40 points per ply from the root, so nearer wins score higher.
+// and known wins value_win_step per ply from the root, so nearer wins score
+// higher (value_from_table, eval/value.h).
 int bitbase_value(int raw, int height);
 
 // The raw library answer for the position (egbb_no_info when unknown).

@@ -13,9 +13,8 @@ namespace {
 
 // Moves to mate (negative when getting mated) for a mate score, else 0.
 int mate_distance(int value) {
-  if (value > value_mate_bound) return (value_mate - value + 1) / 2;
-  if (value < -value_mate_bound) return -(value_mate + value) / 2;
-  return 0;
+  if (!value_is_mate(value)) return 0;
+  return value > 0 ? (value_mate - value + 1) / 2 : -(value_mate + value) / 2;
 }
 
 void line_clear(display_line_t* line) {

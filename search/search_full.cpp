@@ -109,9 +109,9 @@ bool captures_into_simple_ending(move_t move, const board_t* board) {
 bool trans_cut(const trans_hit& hit, int depth, int height, int alpha, int beta, int* value) {
   int flags = hit.flags;
   if (hit.depth < depth) {
-    if (hit.value > value_mate_bound && (flags & bound_lower) != 0) {
+    if (value_is_mate(hit.value) && hit.value > 0 && (flags & bound_lower) != 0) {
       flags = bound_lower;
-    } else if (hit.value < -value_mate_bound && (flags & bound_upper) != 0) {
+    } else if (value_is_mate(hit.value) && hit.value < 0 && (flags & bound_upper) != 0) {
       flags = bound_upper;
     } else {
       return false;
@@ -388,8 +388,8 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
   // mate scores in the window, and not with only king and pawns, where
   // passing may be the best move (zugzwang).
   const bool null_allowed = params.use_null && depth >= 2;
-  if (null_allowed && node_type != node_pv && !in_check && beta >= -value_mate_bound &&
-      beta <= value_mate_bound && board->piece_count[me] > 1) {
+  if (null_allowed && node_type != node_pv && !in_check && !value_is_mate(beta) &&
+      board->piece_count[me] > 1) {
     const int reduction = params.null_reduction;
     if (!(params.null_eval_test && depth > reduction + 1 && eval(board, alpha, beta, thread) < beta)) {
       null_undo_record null_undo;

@@ -167,30 +167,3 @@ double trans_hashfull(const trans_table* table) {
   if (table->size == 0) return 0.0;
   return static_cast<double>(table->used.load(std::memory_order_relaxed)) / table->size * 1000.0;
 }
-
-// Mate scores travel as distances from the stored node; known wins lose 40
-// points per ply of height so that nearer wins score higher. A known win far
-// from the root could leave the 16-bit field or cross into the mate band, so
-// it is kept inside the known-win band. Only value_none lies beyond the mate
-// band far enough to leave the 16-bit field; it is held at the field's edge.
-int value_for_table(int value, int height) {
-  if (value > value_mate_bound) return value + height;
-  if (value > value_win_bound && value < value_mate_bound) {
-    int stored = value + 40 * height;
-    return stored < value_mate_bound ? stored : value_mate_bound - 1;
-  }
-  if (value < -value_mate_bound) return value - height > value_none ? value - height : value_none;
-  if (value < -value_win_bound && value > -value_mate_bound) {
-    int stored = value - 40 * height;
-    return stored > -value_mate_bound ? stored : -value_mate_bound + 1;
-  }
-  return value;
-}
-
-int value_from_table(int value, int height) {
-  if (value > value_mate_bound) return value - height;
-  if (value > value_win_bound && value < value_mate_bound) return value - 40 * height;
-  if (value < -value_mate_bound) return value + height;
-  if (value < -value_win_bound && value > -value_mate_bound) return value + 40 * height;
-  return value;
-}

@@ -4,9 +4,8 @@
 // whole 64-bit key, a move, a depth, the date of its last write, two bound
 // flags and a value in table form. A new result for a stored key replaces
 // that entry whatever its depth; otherwise replacement prefers old, then
-// shallow, then loosely bounded entries. Also the conversions of mate and known-win values
-// between node form (relative to the root) and table form (relative to the
-// stored node).
+// shallow, then loosely bounded entries. Values are stored in table form
+// (value_for_table in eval/value.h).
 #pragma once
 
 #include <atomic>
@@ -22,9 +21,6 @@ constexpr int trans_depth_cleared = 128;
 constexpr int trans_depth_move_only = 129;  // written by pv_fill
 constexpr int trans_date_count = 16;
 constexpr int trans_cluster_size = 4;
-
-constexpr int value_mate_bound = 29744;  // beyond: mate scores
-constexpr int value_win_bound = 3000;    // beyond, up to the mate bound: known wins
 
 // One entry, 16 bytes, as two relaxed atomic words so that threads may read
 // and write entries concurrently without a data race. The data word packs,
@@ -73,6 +69,3 @@ bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit);
 void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value);
 
 double trans_hashfull(const trans_table* table);  // per mille
-
-int value_for_table(int value, int height);
-int value_from_table(int value, int height);
