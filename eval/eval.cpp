@@ -543,12 +543,12 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
 }  // namespace
 
 void eval_parameter() {
-  piece_activity_weight = weight_from_percent(option_get_int("Piece Activity"));
-  king_safety_weight = weight_from_percent(option_get_int("King Safety"));
-  passed_pawn_weight = weight_from_percent(option_get_int("Passed Pawns"));
-  lazy_eval_enabled = option_get_bool("Vesk Lazy Eval");
-  lazy_eval_margin = option_get_int("Vesk Lazy Eval Margin");
-  castle_pattern_enabled = option_get_bool("Vesk King Safety");
+  piece_activity_weight = weight_from_percent(option_get_int(option_piece_activity));
+  king_safety_weight = weight_from_percent(option_get_int(option_king_safety));
+  passed_pawn_weight = weight_from_percent(option_get_int(option_passed_pawns));
+  lazy_eval_enabled = option_get_bool(option_vesk_lazy_eval);
+  lazy_eval_margin = option_get_int(option_vesk_lazy_eval_margin);
+  castle_pattern_enabled = option_get_bool(option_vesk_king_safety);
 }
 
 void eval_init() {

@@ -197,11 +197,11 @@ int16_t saturate_16(int value) { return static_cast<int16_t>(std::clamp(value, -
 }  // namespace
 
 void material_parameter() {
-  material_weight = weight_from_percent(option_get_int("Material"));
-  opening_exchange_bonus = option_get_int("Opening Exchange Bonus");
-  endgame_exchange_bonus = option_get_int("Endgame Exchange Bonus");
-  general_stoichiometry = option_get_bool("General Stoichiometry");
-  special_stoichiometry = option_get_bool("Special Stoichiometry");
+  material_weight = weight_from_percent(option_get_int(option_material));
+  opening_exchange_bonus = option_get_int(option_opening_exchange_bonus);
+  endgame_exchange_bonus = option_get_int(option_endgame_exchange_bonus);
+  general_stoichiometry = option_get_bool(option_general_stoichiometry);
+  special_stoichiometry = option_get_bool(option_special_stoichiometry);
 }
 
 void material_init() {

@@ -83,7 +83,7 @@ void pawn_init_bit() {
   }
 }
 
-void pawn_parameter() { pawn_structure_weight = weight_from_percent(option_get_int("Pawn Structure")); }
+void pawn_parameter() { pawn_structure_weight = weight_from_percent(option_get_int(option_pawn_structure)); }
 
 void pawn_init() {
   pawn_parameter();

@@ -126,9 +126,9 @@ void scale_terms() {
 }  // namespace
 
 void pst_parameter() {
-  pst_pawn_weight = weight_from_percent(option_get_int("Pawn Structure"));
-  pst_piece_weight = weight_from_percent(option_get_int("Piece Square Activity"));
-  pst_king_weight = weight_from_percent(option_get_int("King Safety"));
+  pst_pawn_weight = weight_from_percent(option_get_int(option_pawn_structure));
+  pst_piece_weight = weight_from_percent(option_get_int(option_piece_square_activity));
+  pst_king_weight = weight_from_percent(option_get_int(option_king_safety));
 }
 
 void pst_init() {

@@ -26,7 +26,7 @@ int mode_usage(const char* usage) {
 }
 
 void mode_init_engine() {
-  option_set("Number of Threads", "1");
-  option_set("OwnBook", "false");
+  option_set(option_threads, "1");
+  option_set(option_own_book, "false");
   init_engine();
 }

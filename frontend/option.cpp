@@ -9,44 +9,44 @@
 // interface but is otherwise an ordinary row. A spin row's range is given
 // here once: the listing prints it and option_get_int holds values to it.
 static option_row option_table[] = {
-    // name                             listed default            type        min    max  choices
-    {"Hash",                            true,  "16",              "spin",       4,  1024, nullptr, nullptr},
-    {"Search Time",                     true,  "0",               "spin",       0,  3600, nullptr, nullptr},
-    {"Search Depth",                    true,  "0",               "spin",       0,    20, nullptr, nullptr},
-    {"Ponder",                          true,  "false",           "check",      0,     0, nullptr, nullptr},
-    {"OwnBook",                         true,  "true",            "check",      0,     0, nullptr, nullptr},
-    {"BookFile",                        true,  "performance.bin", "string",     0,     0, nullptr, nullptr},
-    {"Bitbases Path",                   true,  "c:/egbb/",        "string",     0,     0, nullptr, nullptr},
-    {"Bitbases Cache Size",             true,  "16",              "spin",      16,  1024, nullptr, nullptr},
-    {"MultiPV",                         true,  "1",               "spin",       1, multipv_max, nullptr, nullptr},
-    {"NullMove Pruning",                true,  "Always",          "combo",      0,     0, "var Always var Fail High var Never", nullptr},
-    {"NullMove Reduction",              true,  "3",               "spin",       1,     6, nullptr, nullptr},
-    {"Verification Search",             true,  "Always",          "combo",      0,     0, "var Always var Endgame var Never", nullptr},
-    {"Verification Reduction",          true,  "5",               "spin",       1,     6, nullptr, nullptr},
-    {"History Pruning",                 true,  "true",            "check",      0,     0, nullptr, nullptr},
-    {"History Threshold",               true,  "70",              "spin",       0,   100, nullptr, nullptr},
-    {"Futility Pruning",                true,  "true",            "check",      0,     0, nullptr, nullptr},
-    {"Futility Margin",                 true,  "55",              "spin",       0,   500, nullptr, nullptr},
-    {"Delta Pruning",                   true,  "true",            "check",      0,     0, nullptr, nullptr},
-    {"Delta Margin",                    true,  "70",              "spin",       0,   500, nullptr, nullptr},
-    {"Quiescence Check Plies",          true,  "1",               "spin",       0,     4, nullptr, nullptr},
-    {"Material",                        true,  "100",             "spin",       0,   400, nullptr, nullptr},
-    {"Piece Activity",                  true,  "100",             "spin",       0,   400, nullptr, nullptr},
-    {"Piece Square Activity",           true,  "100",             "spin",       0,   400, nullptr, nullptr},
-    {"King Safety",                     true,  "100",             "spin",       0,   400, nullptr, nullptr},
-    {"Pawn Structure",                  true,  "100",             "spin",       0,   400, nullptr, nullptr},
-    {"Passed Pawns",                    true,  "100",             "spin",       0,   400, nullptr, nullptr},
-    {"General Stoichiometry",           true,  "false",           "check",      0,     0, nullptr, nullptr},
-    {"Special Stoichiometry",           true,  "true",            "check",      0,     0, nullptr, nullptr},
-    {"Opening Exchange Bonus",          true,  "30",              "spin",       0,   100, nullptr, nullptr},
-    {"Endgame Exchange Bonus",          true,  "30",              "spin",       0,   100, nullptr, nullptr},
-    {"Vesk Lazy Eval",                  true,  "true",            "check",      0,     0, nullptr, nullptr},
-    {"Vesk Lazy Eval Margin",           true,  "200",             "spin",       0,   900, nullptr, nullptr},
-    {"Vesk King Safety",                true,  "true",            "check",      0,     0, nullptr, nullptr},
-    {"Vesk Extended History Pruning",   true,  "false",           "check",      0,     0, nullptr, nullptr},
-    {"Vesk History Threshold",          false, "40",              "spin",       0,   100, nullptr, nullptr},
-    {"Number of Threads",               true,  "2",               "spin",       1, thread_max, nullptr, nullptr},
-    {nullptr,                           false, nullptr,           nullptr,      0,     0, nullptr, nullptr},
+    // name                                 listed  default             type       min           max  choices                                value
+    {option_hash,                           true,   "16",               "spin",      4,         1024, nullptr,                               nullptr},
+    {option_search_time,                    true,   "0",                "spin",      0,         3600, nullptr,                               nullptr},
+    {option_search_depth,                   true,   "0",                "spin",      0,           20, nullptr,                               nullptr},
+    {option_ponder,                         true,   "false",            "check",     0,            0, nullptr,                               nullptr},
+    {option_own_book,                       true,   "true",             "check",     0,            0, nullptr,                               nullptr},
+    {option_book_file,                      true,   "performance.bin",  "string",    0,            0, nullptr,                               nullptr},
+    {option_bitbases_path,                  true,   "c:/egbb/",         "string",    0,            0, nullptr,                               nullptr},
+    {option_bitbases_cache_size,            true,   "16",               "spin",     16,         1024, nullptr,                               nullptr},
+    {option_multipv,                        true,   "1",                "spin",      1,  multipv_max, nullptr,                               nullptr},
+    {option_null_move_pruning,              true,   "Always",           "combo",     0,            0, "var Always var Fail High var Never",  nullptr},
+    {option_null_move_reduction,            true,   "3",                "spin",      1,            6, nullptr,                               nullptr},
+    {option_verification_search,            true,   "Always",           "combo",     0,            0, "var Always var Endgame var Never",    nullptr},
+    {option_verification_reduction,         true,   "5",                "spin",      1,            6, nullptr,                               nullptr},
+    {option_history_pruning,                true,   "true",             "check",     0,            0, nullptr,                               nullptr},
+    {option_history_threshold,              true,   "70",               "spin",      0,          100, nullptr,                               nullptr},
+    {option_futility_pruning,               true,   "true",             "check",     0,            0, nullptr,                               nullptr},
+    {option_futility_margin,                true,   "55",               "spin",      0,          500, nullptr,                               nullptr},
+    {option_delta_pruning,                  true,   "true",             "check",     0,            0, nullptr,                               nullptr},
+    {option_delta_margin,                   true,   "70",               "spin",      0,          500, nullptr,                               nullptr},
+    {option_quiescence_check_plies,         true,   "1",                "spin",      0,            4, nullptr,                               nullptr},
+    {option_material,                       true,   "100",              "spin",      0,          400, nullptr,                               nullptr},
+    {option_piece_activity,                 true,   "100",              "spin",      0,          400, nullptr,                               nullptr},
+    {option_piece_square_activity,          true,   "100",              "spin",      0,          400, nullptr,                               nullptr},
+    {option_king_safety,                    true,   "100",              "spin",      0,          400, nullptr,                               nullptr},
+    {option_pawn_structure,                 true,   "100",              "spin",      0,          400, nullptr,                               nullptr},
+    {option_passed_pawns,                   true,   "100",              "spin",      0,          400, nullptr,                               nullptr},
+    {option_general_stoichiometry,          true,   "false",            "check",     0,            0, nullptr,                               nullptr},
+    {option_special_stoichiometry,          true,   "true",             "check",     0,            0, nullptr,                               nullptr},
+    {option_opening_exchange_bonus,         true,   "30",               "spin",      0,          100, nullptr,                               nullptr},
+    {option_endgame_exchange_bonus,         true,   "30",               "spin",      0,          100, nullptr,                               nullptr},
+    {option_vesk_lazy_eval,                 true,   "true",             "check",     0,            0, nullptr,                               nullptr},
+    {option_vesk_lazy_eval_margin,          true,   "200",              "spin",      0,          900, nullptr,                               nullptr},
+    {option_vesk_king_safety,               true,   "true",             "check",     0,            0, nullptr,                               nullptr},
+    {option_vesk_extended_history_pruning,  true,   "false",            "check",     0,            0, nullptr,                               nullptr},
+    {option_vesk_history_threshold,         false,  "40",               "spin",      0,          100, nullptr,                               nullptr},
+    {option_threads,                        true,   "2",                "spin",      1,   thread_max, nullptr,                               nullptr},
+    {nullptr,                               false,  nullptr,            nullptr,     0,            0, nullptr,                               nullptr},
 };
 
 void option_init() {
@@ -121,14 +121,14 @@ bool option_get_bool(const char* name) {
          my_string_equal(value, "1");
 }
 
-int option_get_multipv() { return option_get_int("MultiPV"); }
+int option_get_multipv() { return option_get_int(option_multipv); }
 
-int option_get_threads() { return option_get_int("Number of Threads"); }
+int option_get_threads() { return option_get_int(option_threads); }
 
 int option_get_hash() {
-  const option_row* row = row_of("Hash");
+  const option_row* row = row_of(option_hash);
   if (my_atoi(row_value(row)) < row->min) return hash_below_minimum;
-  return option_get_int("Hash");
+  return option_get_int(option_hash);
 }
 
 const char* option_setoption(char* line) {

@@ -11,6 +11,45 @@
 constexpr int thread_max = 16;
 constexpr int multipv_max = 10;
 
+// The option names, as the table's rows and every reader in the code use
+// them: a misspelt name is a build error instead of a fatal error at run time.
+constexpr const char* option_hash                          = "Hash";
+constexpr const char* option_search_time                   = "Search Time";
+constexpr const char* option_search_depth                  = "Search Depth";
+constexpr const char* option_ponder                        = "Ponder";
+constexpr const char* option_own_book                      = "OwnBook";
+constexpr const char* option_book_file                     = "BookFile";
+constexpr const char* option_bitbases_path                 = "Bitbases Path";
+constexpr const char* option_bitbases_cache_size           = "Bitbases Cache Size";
+constexpr const char* option_multipv                       = "MultiPV";
+constexpr const char* option_null_move_pruning             = "NullMove Pruning";
+constexpr const char* option_null_move_reduction           = "NullMove Reduction";
+constexpr const char* option_verification_search           = "Verification Search";
+constexpr const char* option_verification_reduction        = "Verification Reduction";
+constexpr const char* option_history_pruning               = "History Pruning";
+constexpr const char* option_history_threshold             = "History Threshold";
+constexpr const char* option_futility_pruning              = "Futility Pruning";
+constexpr const char* option_futility_margin               = "Futility Margin";
+constexpr const char* option_delta_pruning                 = "Delta Pruning";
+constexpr const char* option_delta_margin                  = "Delta Margin";
+constexpr const char* option_quiescence_check_plies        = "Quiescence Check Plies";
+constexpr const char* option_material                      = "Material";
+constexpr const char* option_piece_activity                = "Piece Activity";
+constexpr const char* option_piece_square_activity         = "Piece Square Activity";
+constexpr const char* option_king_safety                   = "King Safety";
+constexpr const char* option_pawn_structure                = "Pawn Structure";
+constexpr const char* option_passed_pawns                  = "Passed Pawns";
+constexpr const char* option_general_stoichiometry         = "General Stoichiometry";
+constexpr const char* option_special_stoichiometry         = "Special Stoichiometry";
+constexpr const char* option_opening_exchange_bonus        = "Opening Exchange Bonus";
+constexpr const char* option_endgame_exchange_bonus        = "Endgame Exchange Bonus";
+constexpr const char* option_vesk_lazy_eval                = "Vesk Lazy Eval";
+constexpr const char* option_vesk_lazy_eval_margin         = "Vesk Lazy Eval Margin";
+constexpr const char* option_vesk_king_safety              = "Vesk King Safety";
+constexpr const char* option_vesk_extended_history_pruning = "Vesk Extended History Pruning";
+constexpr const char* option_vesk_history_threshold        = "Vesk History Threshold";
+constexpr const char* option_threads                       = "Number of Threads";
+
 struct option_row {
   const char* name;  // nullptr in the end row
   bool declare;      // whether option_list shows the row

@@ -173,14 +173,14 @@ void parse_position(char* line) {
 void parse_setoption(char* line) {
   const char* name = option_setoption(line);
   if (name == nullptr) return;
-  if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
+  if (my_string_equal(name, option_bitbases_path) || my_string_equal(name, option_bitbases_cache_size)) {
     // Read within its declared range (16..1024), the size in bytes fits an int.
-    int megabytes = option_get_int("Bitbases Cache Size");
-    egbb_loaded = LoadEgbbLibrary(option_get_string("Bitbases Path"), megabytes << 20);
+    int megabytes = option_get_int(option_bitbases_cache_size);
+    egbb_loaded = LoadEgbbLibrary(option_get_string(option_bitbases_path), megabytes << 20);
     if (!egbb_loaded) send("EgbbProbe not Loaded!");
   }
   // A size below the minimum keeps the old table.
-  if (init_done && my_string_equal(name, "Hash") && option_get_hash() != hash_below_minimum) {
+  if (init_done && my_string_equal(name, option_hash) && option_get_hash() != hash_below_minimum) {
     trans_free(&transposition_table);
     trans_alloc(&transposition_table);
   }
@@ -283,7 +283,7 @@ void go_set_limits(const go_request* go, int side_to_move) {
   search_clear();
 
   int depth = go->depth;
-  if (option_get_int("Search Depth") > 0) depth = option_get_int("Search Depth");
+  if (option_get_int(option_search_depth) > 0) depth = option_get_int(option_search_depth);
   if (depth >= 0) {
     search_limits.depth_is_limited = true;
     search_limits.depth_limit = depth;
@@ -302,7 +302,7 @@ void go_set_limits(const go_request* go, int side_to_move) {
   if (increment < 0.0) increment = 0.0;
 
   double move_time = go->move_time;
-  if (option_get_int("Search Time") > 0) move_time = option_get_int("Search Time");
+  if (option_get_int(option_search_time) > 0) move_time = option_get_int(option_search_time);
 
   if (move_time >= 0.0) {
     // The hard limit is the move time; the soft limit is five times larger
@@ -315,7 +315,7 @@ void go_set_limits(const go_request* go, int side_to_move) {
     if (usable < 0.0) usable = 0.0;
     double total = usable + increment * (moves_to_go - 1);
     double share = total / moves_to_go;
-    if (option_get_bool("Ponder")) share *= 1.25;
+    if (option_get_bool(option_ponder)) share *= 1.25;
     double limit_1 = share < usable ? share : usable;
     double limit_2 = total * 0.5 > limit_1 ? total * 0.5 : limit_1;
     if (limit_2 > usable) limit_2 = usable;

@@ -29,9 +29,9 @@ bool fuzz_setup() {
   dup2(fds[0], STDIN_FILENO);
   input_writer = fds[1];
   startup_options();
-  option_set("Number of Threads", "1");
-  option_set("Hash", "4");
-  option_set("OwnBook", "false");
+  option_set(option_threads, "1");
+  option_set(option_hash, "4");
+  option_set(option_own_book, "false");
   startup_tables();
   board_from_fen(&search_limits.board, start_fen);
   my_fatal_set_handler(throw_fatal);

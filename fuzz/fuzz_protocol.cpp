@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (write(fuzz_input_writer(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) abort();
       while (input_available()) {
         loop_step();
-        option_set("Search Depth", "1");
-        option_set("Search Time", "0");
+        option_set(option_search_depth, "1");
+        option_set(option_search_time, "0");
       }
     }
   } catch (const fuzz_fatal&) {

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   option_get_multipv();
   option_get_threads();
   option_get_hash();
-  option_get_bool("Ponder");
+  option_get_bool(option_ponder);
   return 0;
 }

@@ -32,7 +32,7 @@ void book_init() {
 
 void book_parameter() {
   if (book_file != nullptr) book_close();
-  if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
+  if (option_get_bool(option_own_book)) book_open(option_get_string(option_book_file));
 }
 
 // The book as a stream when the name is a regular file, else null. A FIFO,

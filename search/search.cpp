@@ -147,7 +147,7 @@ void search() {
   // Until the helpers are woken, the main thread searches (or answers) alone.
   set_threads_in_search(1);
 
-  if (option_get_bool("OwnBook") && !search_limits.infinite) {
+  if (option_get_bool(option_own_book) && !search_limits.infinite) {
     move_t move = book_move(&search_limits.board);
     if (move != no_move && root_move_allowed(move)) {
       // The book move is shown as a finished depth-1 search with a token

@@ -215,23 +215,23 @@ int delta_gain(move_t move, const board_t* board) {
 void search_full_init(list_t* list, board_t* board, int thread) {
   search_params_t& params = search_params[thread];
 
-  const char* null_mode = option_get_string("NullMove Pruning");
+  const char* null_mode = option_get_string(option_null_move_pruning);
   params.use_null = !my_string_equal(null_mode, "Never");
   params.null_eval_test = !my_string_equal(null_mode, "Always");
-  params.null_reduction = option_get_int("NullMove Reduction");
+  params.null_reduction = option_get_int(option_null_move_reduction);
 
-  const char* verify_mode = option_get_string("Verification Search");
+  const char* verify_mode = option_get_string(option_verification_search);
   params.use_verification = !my_string_equal(verify_mode, "Never");
   params.verify_endgame_only = !my_string_equal(verify_mode, "Always");
-  params.verification_reduction = option_get_int("Verification Reduction");
+  params.verification_reduction = option_get_int(option_verification_reduction);
 
-  params.use_reductions = option_get_bool("History Pruning");
-  params.history_threshold = (option_get_int("History Threshold") * history_ratio_max + 50) / 100;
-  params.use_futility = option_get_bool("Futility Pruning");
-  params.futility_margin = option_get_int("Futility Margin");
-  params.use_delta = option_get_bool("Delta Pruning");
-  params.delta_margin = option_get_int("Delta Margin");
-  params.check_plies = option_get_int("Quiescence Check Plies");
+  params.use_reductions = option_get_bool(option_history_pruning);
+  params.history_threshold = (option_get_int(option_history_threshold) * history_ratio_max + 50) / 100;
+  params.use_futility = option_get_bool(option_futility_pruning);
+  params.futility_margin = option_get_int(option_futility_margin);
+  params.use_delta = option_get_bool(option_delta_pruning);
+  params.delta_margin = option_get_int(option_delta_margin);
+  params.check_plies = option_get_int(option_quiescence_check_plies);
   params.check_threshold = 1 - params.check_plies;
 
   // Canonical order first (origin, destination, promotion piece), so that
