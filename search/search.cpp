@@ -22,7 +22,10 @@
 constexpr int easy_move_margin = 150;      // lead of the best root move at depth 1
 constexpr double easy_move_factor = 0.2;   // of the soft limit, with an easy move
 constexpr double stable_factor = 0.6;      // of the soft limit, when the best move held
-constexpr int single_reply_depth = 4;
+constexpr int single_reply_depth = 4;      // the depth of a forced move's search
+// A book move is shown as a finished search of this depth with a token score.
+constexpr int book_move_depth = 1;
+constexpr int book_move_value = 1;
 // With a node limit every thread polls at least this often: about an eighth
 // of the limit per thread, but not more often than every 64 nodes.
 constexpr int node_check_share = 8;
@@ -158,9 +161,9 @@ void search() {
       my_timer_start(&thread_state[0].timer);
       search_result_t& result = search_result[0][0];
       result.move = move;
-      result.value = 1;
+      result.value = book_move_value;
       result.bound = bound_exact;
-      result.depth = 1;
+      result.depth = book_move_depth;
       result.pv[0] = move;
       result.pv[1] = no_move;
       search_update_best(0);

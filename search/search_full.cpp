@@ -27,8 +27,60 @@ namespace {
 constexpr int height_limit = 255;  // nodes this deep return the static evaluation
 constexpr int root_alpha = -value_mate;
 constexpr int root_beta = value_mate;
-constexpr int extension_see_floor = -100;  // checks and captures extend above this
+constexpr int fifty_move_plies = 100;  // a halfmove clock this high is a draw
+constexpr int recog_men_max = 4;       // draw recognisers are asked with at most this many men
+
+// Extensions: a check (off the principal variation) and a capture (on it)
+// extend when the exchange evaluator gives at least this.
+constexpr int extension_see_floor = -100;
+// A capture into a simple ending extends on the principal variation: the
+// pieces of both sides, kings included, total this (K+piece against K) ...
+constexpr int simple_ending_total = 3;
+// ... or the sides have these many (K+two pieces against K+piece).
+constexpr int simple_ending_larger = 3;
+constexpr int simple_ending_smaller = 2;
+
+// Null move: tried from this depth on, with the reduction of "NullMove
+// Reduction"; under "Fail High" only where the static evaluation reaches
+// beta, which is asked only when the reduced search would be deeper than
+// null_eval_test_depth.
+constexpr int null_depth_min = 2;
+constexpr int null_eval_test_depth = 1;
+// Verification of a null-move cut: "Endgame" verifies only with at most
+// this many pieces, king included.
+constexpr int verify_endgame_pieces = 3;
+
+// Razoring, where the null move is not tried: at this depth or below, a
+// static score this far below beta trusts the quiescence search.
+constexpr int razor_depth_max = 3;
 constexpr int razor_margin = 300;
+
+// Internal iterative deepening: from this depth on at a PV node without a
+// table move, a search to half the depth, but at least this much shallower.
+constexpr int iid_depth_min = 3;
+constexpr int iid_reduction_min = 2;
+
+// History and futility pruning apply at non-PV nodes at most this deep.
+constexpr int prune_depth_max = 6;
+// History pruning: a quiet move is skipped once more moves than the depth
+// were played and its hit ratio is below this many times the threshold over
+// the depth rounded up to even.
+constexpr int history_prune_scale = 2;
+// Futility margin: "Futility Margin" times the depth up to this depth, then
+// times (futility_ramp_end - depth), falling off towards prune_depth_max.
+constexpr int futility_ramp_depth = 3;
+constexpr int futility_ramp_end = 7;
+
+// Late-move reduction by one ply, from this depth on, after this many moves
+// (this many at a PV node).
+constexpr int lmr_reduction = 1;
+constexpr int lmr_depth_min = 3;
+constexpr int lmr_moves_min = 3;
+constexpr int lmr_pv_moves_min = 6;
+
+// Quiescence checks: below a PV leaf one ply more than "Quiescence Check
+// Plies" tries quiet checks.
+constexpr int qs_pv_check_plies_extra = 1;
 
 // Node bookkeeping shared by every search function: node count, the periodic
 // search_check (which may throw search_abandoned), and the selective depth.
@@ -41,8 +93,8 @@ void node_enter(int height, int thread) {
 // Draw by the fifty-move rule, except that a mate given on the hundredth
 // ply still counts as a mate.
 bool fifty_move_draw(board_t* board) {
-  if (board->halfmove_clock < 100) return false;
-  return board->halfmove_clock > 100 || !board_is_mate(board);
+  if (board->halfmove_clock < fifty_move_plies) return false;
+  return board->halfmove_clock > fifty_move_plies || !board_is_mate(board);
 }
 
 // Mate-distance pruning: a node at this height can be mated no sooner than
@@ -98,8 +150,9 @@ bool captures_into_simple_ending(move_t move, const board_t* board) {
   if (victim == empty || piece_is_pawn(victim) || move_is_en_passant(move)) return false;
   int white_pieces = board->piece_count[white];
   int black_pieces = board->piece_count[black];
-  return white_pieces + black_pieces == 3 || (white_pieces == 3 && black_pieces == 2) ||
-         (white_pieces == 2 && black_pieces == 3);
+  return white_pieces + black_pieces == simple_ending_total ||
+         (white_pieces == simple_ending_larger && black_pieces == simple_ending_smaller) ||
+         (white_pieces == simple_ending_smaller && black_pieces == simple_ending_larger);
 }
 
 // Accepts a table hit at a non-PV node when its bound and depth decide the
@@ -232,7 +285,7 @@ void search_full_init(list_t* list, board_t* board, int thread) {
   params.use_delta = option_get_bool(option_delta_pruning);
   params.delta_margin = option_get_int(option_delta_margin);
   params.check_plies = option_get_int(option_quiescence_check_plies);
-  params.check_threshold = 1 - params.check_plies;
+  params.check_threshold = qs_pv_check_plies_extra - params.check_plies;
 
   // Canonical order first (origin, destination, promotion piece), so that
   // equally valued moves keep a fixed order under the stable sort below.
@@ -341,7 +394,8 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
   search_params_t& params = search_params[thread];
 
   if (depth <= 0) {
-    params.check_threshold = (node_type == node_pv ? 0 : 1) - params.check_plies;
+    int plies = params.check_plies + (node_type == node_pv ? qs_pv_check_plies_extra : 0);
+    params.check_threshold = qs_pv_check_plies_extra - plies;
     return full_quiescence(board, alpha, beta, 0, height, pv, thread);
   }
 
@@ -354,7 +408,7 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
   if (probe_bitbases(board, height, thread_state[thread].depth, &bitbase_value)) {
     return bitbase_value;
   }
-  if (board->total_pieces <= 4 && recog_draw(board, thread)) return value_draw;
+  if (board->total_pieces <= recog_men_max && recog_draw(board, thread)) return value_draw;
 
   int pruned_value;
   if (mate_distance_prune(board, height, &alpha, &beta, &pruned_value)) return pruned_value;
@@ -387,11 +441,12 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
   // fails high, the node is very likely a cut node. Not in check, not with
   // mate scores in the window, and not with only king and pawns, where
   // passing may be the best move (zugzwang).
-  const bool null_allowed = params.use_null && depth >= 2;
+  const bool null_allowed = params.use_null && depth >= null_depth_min;
   if (null_allowed && node_type != node_pv && !in_check && !value_is_mate(beta) &&
       board->piece_count[me] > 1) {
     const int reduction = params.null_reduction;
-    if (!(params.null_eval_test && depth > reduction + 1 && eval(board, alpha, beta, thread) < beta)) {
+    if (!(params.null_eval_test && depth - reduction > null_eval_test_depth &&
+          eval(board, alpha, beta, thread) < beta)) {
       null_undo_record null_undo;
       null_move_do(board, &null_undo);
       int value = -full_search(board, -beta, 1 - beta, depth - reduction - 1, height + 1, child_pv,
@@ -401,7 +456,7 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
       bool null_cut = false;
       if (value >= beta) {
         if (params.use_verification && depth > params.verification_reduction) {
-          if (params.verify_endgame_only && board->piece_count[me] > 3) {
+          if (params.verify_endgame_only && board->piece_count[me] > verify_endgame_pieces) {
             null_cut = true;
           } else {
             move_t verified_move;
@@ -425,7 +480,7 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
         return best_value;
       }
     }
-  } else if (!null_allowed && node_type != node_pv && depth <= 3) {
+  } else if (!null_allowed && node_type != node_pv && depth <= razor_depth_max) {
     // Razoring, where the null move is not tried at all: far below beta at
     // a shallow node, trust the quiescence search when it agrees.
     if (eval(board, alpha, beta, thread) < beta - razor_margin) {
@@ -436,8 +491,8 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
 
   // Internal iterative deepening: a PV node without a table move finds one
   // with a shallower search first.
-  if (node_type == node_pv && depth >= 3 && trans_move == no_move) {
-    int iid_depth = std::min(depth / 2, depth - 2);
+  if (node_type == node_pv && depth >= iid_depth_min && trans_move == no_move) {
+    int iid_depth = std::min(depth / 2, depth - iid_reduction_min);
     pv_line iid_pv;
     int value = full_search(board, alpha, beta, iid_depth, height, iid_pv, node_type, false, thread);
     if (value <= alpha) {
@@ -477,12 +532,12 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
         }
       }
 
-      const bool prunable = !in_check && depth <= 6 && node_type != node_pv && new_depth < depth &&
-                            !passed && !gives_check;
+      const bool prunable = !in_check && depth <= prune_depth_max && node_type != node_pv &&
+                            new_depth < depth && !passed && !gives_check;
 
       // History pruning: late quiet moves that rarely cut here are skipped.
       if (prunable && played_count > depth &&
-          sort.hist_value < 2 * params.history_threshold / (depth + depth % 2)) {
+          sort.hist_value < history_prune_scale * params.history_threshold / (depth + depth % 2)) {
         continue;
       }
 
@@ -490,7 +545,8 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
       // below alpha within the remaining depth.
       if (prunable && params.use_futility && move_is_quiet(move, board)) {
         if (!futility_known) {
-          int margin = params.futility_margin * (depth <= 3 ? depth : 7 - depth);
+          int margin = params.futility_margin *
+                       (depth <= futility_ramp_depth ? depth : futility_ramp_end - depth);
           futility_value = eval(board, alpha, beta, thread) + margin;
           futility_known = true;
         }
@@ -506,11 +562,11 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
       // Late-move reduction, once the node has left its leading run of
       // tactical moves.
       bool reduced = false;
-      if (params.use_reductions && !in_check && new_depth < depth && played_count >= 3 &&
-          depth >= 3 && !passed) {
+      if (params.use_reductions && !in_check && new_depth < depth && played_count >= lmr_moves_min &&
+          depth >= lmr_depth_min && !passed) {
         if (tactical_streak) tactical_streak = move_is_tactical(move, board);
-        if (!tactical_streak && (node_type != node_pv || played_count >= 6)) {
-          new_depth--;
+        if (!tactical_streak && (node_type != node_pv || played_count >= lmr_pv_moves_min)) {
+          new_depth -= lmr_reduction;
           reduced = true;
         }
       }
@@ -536,8 +592,8 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
       }
       if (reduced && value >= beta) {
         int child_type = node_type == node_pv ? node_pv : -node_type;
-        value = -full_search(board, -beta, -alpha, new_depth + 1, height + 1, child_pv, child_type,
-                             child_capture_extended, thread);
+        value = -full_search(board, -beta, -alpha, new_depth + lmr_reduction, height + 1, child_pv,
+                             child_type, child_capture_extended, thread);
       }
       move_undo(board, move, &undo);
 
@@ -577,7 +633,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   pv_clear(pv);
 
   if (fifty_move_draw(board) || board_repeats(board)) return value_draw;
-  if (board->total_pieces <= 4 && recog_draw(board, thread)) return value_draw;
+  if (board->total_pieces <= recog_men_max && recog_draw(board, thread)) return value_draw;
 
   int pruned_value;
   if (mate_distance_prune(board, height, &alpha, &beta, &pruned_value)) return pruned_value;

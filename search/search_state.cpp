@@ -21,6 +21,7 @@ search_input_hook_t search_input_hook = nullptr;
 constexpr double stat_interval = 1.0;      // seconds between statistics pairs
 constexpr double currmove_delay = 1.0;     // currmove lines only after this
 constexpr int value_drop_margin = 50;      // a best value this far below the last one drops
+constexpr double speed_time_min = 1.0;     // seconds before a thread's speed is shown
 // A stop or a hard limit that comes during the first pass waits for that
 // pass, which gives every root move its first value, but at most this many
 // seconds; then the search ends at the next check with what it has. (A
@@ -193,7 +194,7 @@ void search_update_current(int thread) {
   double time = my_timer_elapsed_real(&state.timer);
   if (time < 0.0) time = 0.0;
   state.time = time;
-  state.speed = time >= 1.0 ? static_cast<double>(state.node_count) / time : 0.0;
+  state.speed = time >= speed_time_min ? static_cast<double>(state.node_count) / time : 0.0;
   state.cpu_usage = my_timer_cpu_usage(&state.timer);
 }
 

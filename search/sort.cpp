@@ -31,12 +31,25 @@ alignas(64) uint16_t hist_tot_table[thread_max][history_size];
 
 namespace {
 
+// Ordering values of a node's moves, by batch.
 constexpr int value_trans_move = 32766;
 constexpr int value_killer_1 = 4;
 constexpr int value_killer_2 = 2;
 constexpr int value_quiet_base = -24000;  // quiet moves: history - 24000
 constexpr int good_capture_bonus = 4000;
 constexpr int bad_capture_malus = -28000;
+// MVV/LVA: a capture scores mvv_weight x victim type - attacker type +
+// mvv_base (types 0..5, pawn to king), so a more valuable victim always comes
+// first whatever the attackers; a promotion without a capture scores its
+// piece type - mvv_base, below every capture.
+constexpr int mvv_weight = 6;
+constexpr int mvv_base = 5;
+// History counters start here, so that a hit ratio never divides by zero.
+constexpr uint16_t history_count_start = 1;
+
+// A history score or counter halved when the table fills, rounded up so that
+// a counter never falls back to zero.
+int halved(int count) { return (count + 1) / 2; }
 
 bool move_is_underpromotion(move_t move) {
   return move_is_promote(move) && (move & 0xF000) != promote_queen;
@@ -63,7 +76,7 @@ void list_set_mvv_lva(list_t* list, const board_t* board) {
 }
 
 void history_halve(uint16_t* table) {
-  for (int i = 0; i < history_size; i++) table[i] = static_cast<uint16_t>((table[i] + 1) / 2);
+  for (int i = 0; i < history_size; i++) table[i] = static_cast<uint16_t>(halved(table[i]));
 }
 
 // Builds the next batch of the position sequence; false at its end.
@@ -175,8 +188,8 @@ void sort_reset(int thread) {
   }
   for (int i = 0; i < history_size; i++) {
     history_table[thread][i] = 0;
-    hist_hit_table[thread][i] = 1;
-    hist_tot_table[thread][i] = 1;
+    hist_hit_table[thread][i] = history_count_start;
+    hist_tot_table[thread][i] = history_count_start;
   }
 }
 
@@ -304,13 +317,13 @@ move_t sort_next_qs(sort_state* sort) {
 
 // MVV/LVA: most valuable victim first, then least valuable attacker.
 int mvv_lva(move_t move, const board_t* board) {
-  if (move_is_en_passant(move)) return 5;
+  if (move_is_en_passant(move)) return mvv_weight * type_pawn - type_pawn + mvv_base;
   int victim = board->squares[move_to(move)];
   if (victim != empty) {
     int mover = board->squares[move_from(move)];
-    return 6 * piece_type6[victim] - piece_type6[mover] + 5;
+    return mvv_weight * piece_type6[victim] - piece_type6[mover] + mvv_base;
   }
-  return piece_type6[move_promote(move)] - 5;
+  return piece_type6[move_promote(move)] - mvv_base;
 }
 
 bool capture_is_good(move_t move, const board_t* board) {
@@ -381,8 +394,8 @@ void history_hit(move_t move, const board_t* board, int thread) {
   int hit = hist_hit_table[thread][index] + 1;
   int tot = hist_tot_table[thread][index] + 1;
   if (tot >= history_max) {
-    hit = (hit + 1) / 2;
-    tot = (tot + 1) / 2;
+    hit = halved(hit);
+    tot = halved(tot);
   }
   hist_hit_table[thread][index] = static_cast<uint16_t>(hit);
   hist_tot_table[thread][index] = static_cast<uint16_t>(tot);
@@ -394,8 +407,8 @@ void history_bad(move_t move, const board_t* board, int thread) {
   int hit = hist_hit_table[thread][index];
   int tot = hist_tot_table[thread][index] + 1;
   if (tot >= history_max) {
-    hit = (hit + 1) / 2;
-    tot = (tot + 1) / 2;
+    hit = halved(hit);
+    tot = halved(tot);
   }
   hist_hit_table[thread][index] = static_cast<uint16_t>(hit);
   hist_tot_table[thread][index] = static_cast<uint16_t>(tot);

@@ -14,6 +14,10 @@ constexpr int hash_megabytes_default = 16;
 constexpr int hash_megabytes_min = 4;
 constexpr int hash_megabytes_max = 1024;
 constexpr uint32_t entry_bytes = 16;
+// Replacement score of an entry (the highest goes): its age counts above
+// everything, then a shallower depth, then fewer bound flags.
+constexpr int replace_age_weight = 1024;
+constexpr int replace_depth_weight = 4;
 
 // The unpacked fields of an entry's data word.
 struct entry_data {
@@ -152,7 +156,8 @@ void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int f
   int victim_date = 0;
   for (int i = 0; i < trans_cluster_size; i++) {
     entry_data fields = data_unpack(cluster[i].data_word.load(std::memory_order_relaxed));
-    int score = 1024 * table->age[fields.date] - 4 * fields.depth - fields.flags;
+    int score = replace_age_weight * table->age[fields.date] - replace_depth_weight * fields.depth -
+                fields.flags;
     if (victim == nullptr || score > victim_score) {
       victim = &cluster[i];
       victim_score = score;
