@@ -285,7 +285,7 @@ void search_full_init(list_t* list, board_t* board, int thread) {
   params.use_delta = option_get_bool(option_delta_pruning);
   params.delta_margin = option_get_int(option_delta_margin);
   params.check_plies = option_get_int(option_quiescence_check_plies);
-  params.check_threshold = qs_pv_check_plies_extra - params.check_plies;
+  thread_state[thread].check_threshold = qs_pv_check_plies_extra - params.check_plies;
 
   // Canonical order first (origin, destination, promotion piece), so that
   // equally valued moves keep a fixed order under the stable sort below.
@@ -391,11 +391,11 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
 
 int full_search(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
                 int node_type, bool capture_extended, int thread) {
-  search_params_t& params = search_params[thread];
+  const search_params_t& params = search_params[thread];
 
   if (depth <= 0) {
     int plies = params.check_plies + (node_type == node_pv ? qs_pv_check_plies_extra : 0);
-    params.check_threshold = qs_pv_check_plies_extra - plies;
+    thread_state[thread].check_threshold = qs_pv_check_plies_extra - plies;
     return full_quiescence(board, alpha, beta, 0, height, pv, thread);
   }
 
@@ -665,7 +665,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   const bool use_delta = params.use_delta && !in_check && beta == old_alpha + 1;
 
   sort_state sort;
-  sort_init_qs(&sort, board, &attack, depth >= params.check_threshold);
+  sort_init_qs(&sort, board, &attack, depth >= thread_state[thread].check_threshold);
   pv_line child_pv;
   while (move_t move = sort_next_qs(&sort)) {
     if (use_delta && !delta_exempt(move, board)) {

@@ -3,8 +3,8 @@
 // alpha-beta search below it, and the quiescence search at its leaves.
 //
 // Data: per thread slot, the search parameters read from the options at the
-// start of every search (search_full_init) and the check-ply threshold of the
-// quiescence search. Nothing else persists between calls; killers, history,
+// start of every search (search_full_init); the quiescence search's check
+// threshold is in the thread's state. Nothing else persists between calls; killers, history,
 // counters and the transposition table belong to their own modules.
 // Functions: search_full_init (parameters and initial root order),
 // search_full_root (one root pass), full_search, full_quiescence, pv_fill.
@@ -28,8 +28,9 @@ constexpr int node_all = -1;
 constexpr int search_type_first = 1;
 constexpr int search_type_normal = 0;
 
-// The options as the search uses them. Every thread writes its own copy at
-// its search start, so threads never write memory another thread reads.
+// The options as the search uses them, read-only during a search. Every
+// thread writes its own copy at its search start, so threads never write
+// memory another thread reads.
 struct search_params_t {
   bool use_null;
   bool null_eval_test;
@@ -44,9 +45,6 @@ struct search_params_t {
   bool use_delta;
   int delta_margin;
   int check_plies;  // "Quiescence Check Plies"
-  // Quiescence nodes whose depth is at least this try quiet checks; set
-  // whenever the full-width search enters the quiescence search at a leaf.
-  int check_threshold;
 };
 
 extern search_params_t search_params[];

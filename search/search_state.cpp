@@ -69,14 +69,6 @@ static void move_text(move_t move, char* buffer, int size) {
   }
 }
 
-static void result_clear(search_result_t* result) {
-  result->move = no_move;
-  result->value = 0;
-  result->bound = 0;
-  result->depth = 0;
-  result->pv[0] = no_move;
-}
-
 void search_clear() {
   hard_stop_seen = -1.0;
   search_limits.infinite = false;
@@ -92,35 +84,17 @@ void search_clear() {
   // Every slot, not only those of the current thread count: "stop" may have
   // flagged any of them, and a slot left out of this search must not bring
   // an old result into the choice of the next one.
+  // The fresh records are static, so that the large ones (a thread's board)
+  // are not built on the stack at every search.
+  static const thread_control_t fresh_control{};
+  static const thread_state_t fresh_state{};
+  static const root_state_t fresh_root{};
+  static const search_result_t fresh_result{};
   for (int t = 0; t < thread_max; t++) {
-    thread_control_t& control = thread_control[t];
-    control.can_stop = false;
-    control.stop = false;
-    control.done = false;
-    control.check_count = check_interval;
-    control.check_step = check_interval;
-    control.last_stat_time = 0.0;
-
-    for (int k = 0; k < multipv_max; k++) result_clear(&search_result[t][k]);
-
-    thread_state_t& state = thread_state[t];
-    state.max_depth = 0;
-    state.node_count = 0;
-    state.time = 0.0;
-    state.speed = 0.0;
-    state.cpu_usage = 0.0;
-
-    root_state_t& root = root_state[t];
-    root.depth = 0;
-    root.current_move = no_move;
-    root.current_move_index = 0;
-    root.move_count = 0;
-    root.last_value = 0;
-    root.value_dropped = false;
-    root.value_dropped_before = false;
-    root.best_changed = false;
-    root.easy_move = false;
-    root.limit_reached = false;
+    thread_control[t] = fresh_control;
+    thread_state[t] = fresh_state;
+    root_state[t] = fresh_root;
+    for (search_result_t& result : search_result[t]) result = fresh_result;
   }
 }
 

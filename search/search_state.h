@@ -26,6 +26,20 @@
 constexpr int depth_max = 63;      // last iteration depth
 constexpr int check_interval = 10000;  // nodes between two search_check calls (fewer under "go nodes")
 
+// An atomic field of a record that is reset by assigning a fresh record:
+// copying one copies its value. Records are reset between searches, while
+// no other thread reads them, so a plain load and store is enough there.
+template <typename T>
+struct record_atomic : std::atomic<T> {
+  constexpr record_atomic(T value = T{}) noexcept : std::atomic<T>(value) {}
+  record_atomic(const record_atomic& other) noexcept : std::atomic<T>(other.load()) {}
+  record_atomic& operator=(const record_atomic& other) noexcept {
+    this->store(other.load());
+    return *this;
+  }
+  using std::atomic<T>::operator=;
+};
+
 struct search_limits_t {
   board_t board;
   list_t root_moves;
@@ -46,29 +60,36 @@ struct search_limits_t {
 
 // The thread's working position and counters. node_count and speed are read
 // by the main thread for the statistics while their own thread writes them.
+// A fresh record (thread_state_t{}) is the state before a search.
 struct thread_state_t {
   board_t board;
   struct timer timer;
   int max_depth;  // greatest height reached, reported as seldepth
   int depth;      // depth of the current iteration
   int multipv;    // line being searched (always 0 for helpers)
-  std::atomic<uint64_t> node_count;
+  // Quiescence nodes whose depth is at least this try quiet checks; set
+  // whenever the full-width search enters the quiescence search at a leaf.
+  int check_threshold;
+  record_atomic<uint64_t> node_count;
   double time;  // seconds, refreshed by search_update_current
-  std::atomic<double> speed;
+  record_atomic<double> speed;
   double cpu_usage;
 };
 
 // The flags that start and end a thread's search. stop, done and can_stop
-// are written by one thread and read by another.
+// are written by one thread and read by another. A fresh record is the
+// state before a search.
 struct thread_control_t {
-  std::atomic<bool> can_stop;
-  std::atomic<bool> stop;
-  std::atomic<bool> done;
-  int check_count;  // nodes left until the next search_check
-  int check_step;   // reload value of check_count
+  record_atomic<bool> can_stop;
+  record_atomic<bool> stop;
+  record_atomic<bool> done;
+  int check_count = check_interval;  // nodes left until the next search_check
+  int check_step = check_interval;   // reload value of check_count
   double last_stat_time;
 };
 
+// The root moves of a thread and what the time control has learnt from
+// them; a fresh record is the state before a search.
 struct root_state_t {
   list_t root_moves;  // sorted by value by the root search
   int depth;
@@ -107,7 +128,8 @@ extern search_input_hook_t search_input_hook;
 // are per thread and renewed by the next search.
 struct search_abandoned {};
 
-// The limits and every thread slot's records, as before a search.
+// The limits and every thread slot's records, as before a search: each
+// record is replaced by a fresh one.
 void search_clear();
 void search_check(int thread);  // may throw search_abandoned
 void search_send_stat(int thread);

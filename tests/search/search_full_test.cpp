@@ -372,7 +372,7 @@ TEST_F(SearchFull, OptionsBecomeParameters) {
       EXPECT_EQ(p.verify_endgame_only, c.verify_endgame_only) << c.verify_mode;
     }
     EXPECT_EQ(p.history_threshold, c.history_threshold) << c.threshold;
-    EXPECT_EQ(p.check_threshold, c.check_threshold) << c.check_plies;
+    EXPECT_EQ(thread_state[thread].check_threshold, c.check_threshold) << c.check_plies;
   }
 
   // The same text for two reductions (1..6) and two margins (0..500).
@@ -765,7 +765,7 @@ TEST_F(SearchFull, LeafEntrySetsTheCheckThreshold) {
     option_set("Quiescence Check Plies", c.check_plies);
     start(start_fen);
     full_search(&board, -value_mate, value_mate, 0, 1, pv, c.node_type, false, thread);
-    EXPECT_EQ(search_params[thread].check_threshold, c.threshold)
+    EXPECT_EQ(thread_state[thread].check_threshold, c.threshold)
         << c.check_plies << " " << c.node_type;
   }
 }
@@ -781,7 +781,7 @@ TEST_F(SearchFull, QuietChecksOnlyDownToTheThreshold) {
   const Case cases[] = {{0, 0, true}, {0, -1, false}, {-1, -1, true}, {1, 0, false}};
   for (const Case& c : cases) {
     start("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    search_params[thread].check_threshold = c.threshold;
+    thread_state[thread].check_threshold = c.threshold;
     const int alpha = eval(&board, -value_mate, value_mate, thread) + 10;
     uint64_t before = nodes();
     full_quiescence(&board, alpha, alpha + 1, c.depth, 1, pv, thread);
