@@ -144,12 +144,7 @@ int eval_command(int argc, char** argv) {
   }
   mode_init_engine();
 
-  std::string fen;
-  for (int i = 0; i < argc; i++) {
-    if (i > 0) fen += ' ';
-    fen += argv[i];
-  }
-  if (fen.empty()) fen = start_fen;
+  const std::string fen = mode_fen(argc, argv, 0);
 
   static board_t board;  // too large for a comfortable stack frame
   board_from_fen(&board, fen.c_str());

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board/board.h"
 #include "frontend/option.h"
 #include "frontend/startup.h"
 
@@ -18,6 +19,15 @@ bool mode_number(const char* text, int min, int max, int* value) {
   if (number < min) return false;
   *value = static_cast<int>(number);
   return true;
+}
+
+std::string mode_fen(int argc, char** argv, int first) {
+  std::string fen;
+  for (int i = first; i < argc; i++) {
+    if (i > first) fen += ' ';
+    fen += argv[i];
+  }
+  return fen.empty() ? start_fen : fen;
 }
 
 int mode_usage(const char* usage) {

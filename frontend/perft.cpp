@@ -33,12 +33,7 @@ uint64_t perft(board_t* board, int depth) {
 int perft_command(int argc, char** argv) {
   int depth = 0;
   if (argc < 1 || !mode_number(argv[0], 1, perft_depth_max, &depth)) return mode_usage(perft_usage);
-  std::string fen;
-  for (int i = 1; i < argc; i++) {
-    if (i > 1) fen += ' ';
-    fen += argv[i];
-  }
-  if (fen.empty()) fen = start_fen;
+  const std::string fen = mode_fen(argc, argv, 1);
 
   static board_t board;  // too large for a comfortable stack frame
   board_from_fen(&board, fen.c_str());

@@ -62,14 +62,18 @@ void send_set_enabled(bool enabled) { send_on.store(enabled, std::memory_order_r
 
 bool send_enabled() { return send_on.load(std::memory_order_relaxed); }
 
-void send(const char* format, ...) {
+void send_formatted(const char* format, va_list args) {
   if (!send_enabled()) return;
   char buffer[4096];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(buffer, sizeof buffer, format, ap);
-  va_end(ap);
+  vsnprintf(buffer, sizeof buffer, format, args);
   printf("%s\n", buffer);
+}
+
+void send(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  send_formatted(format, args);
+  va_end(args);
 }
 
 static fatal_handler_t fatal_handler = nullptr;

@@ -4,6 +4,7 @@
 // line the engine says to the interface leaves.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,8 @@ void my_fatal_set_handler(fatal_handler_t handler);
 // from the start; a silent run (the bench mode, a test that searches
 // in-process) switches it off, and every send is then dropped.
 void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same from a va_list, for other senders' own printf-like functions.
+void send_formatted(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 void send_set_enabled(bool enabled);
 bool send_enabled();
 

@@ -35,13 +35,11 @@ static double hard_stop_seen = -1.0;
 
 void search_report(const char* format, ...) {
   if (!send_enabled()) return;
-  char buffer[4096];
+  std::lock_guard<std::mutex> lock(report_lock);
   va_list args;
   va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
+  send_formatted(format, args);
   va_end(args);
-  std::lock_guard<std::mutex> lock(report_lock);
-  send("%s", buffer);
 }
 
 uint64_t search_node_sum() {

@@ -2,7 +2,8 @@
 // named by its path without the ending): the layers must stack, so no
 // include circle may join two modules. The graph is read from the
 // `#include "..."` lines of frontend/, board/, eval/, search/ and
-// knowledge/; run alone with `ctest -R IncludeGraph`.
+// knowledge/; run alone with `ctest -R IncludeGraph`. Below the front end
+// only the utilities and the option table of frontend/ may be included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,23 @@ TEST(IncludeGraph, ModulesStackWithoutCircles) {
   std::string listing;
   for (const std::string& circle : include_circles(graph)) listing += "\n  " + circle;
   EXPECT_TRUE(listing.empty()) << "include circles between modules:" << listing;
+}
+
+// The front end is on top: below it (board, eval, search, knowledge) a
+// module may include from frontend/ only the utilities and the option table,
+// never the protocol, the start-up steps or a mode.
+TEST(IncludeGraph, OnlyUtilitiesAndOptionsBelowTheFrontEnd) {
+  const include_graph graph = read_graph(VESK_SOURCE_DIR);
+  std::string listing;
+  for (const auto& [module, targets] : graph) {
+    if (module.rfind("frontend/", 0) == 0) continue;
+    for (const std::string& target : targets) {
+      if (target.rfind("frontend/", 0) != 0) continue;
+      if (target == "frontend/util" || target == "frontend/option") continue;
+      listing += "\n  " + module + " -> " + target;
+    }
+  }
+  EXPECT_TRUE(listing.empty()) << "front-end modules included from below:" << listing;
 }
 
 }  // namespace
