@@ -84,7 +84,7 @@ TEST_F(BitbaseLoader, OtherLibrariesAreTakenOnTrust) {
   std::filesystem::create_symlink(VESK_EGBB_STUB, dir + egbb_library_name);
   EXPECT_TRUE(LoadEgbbLibrary(dir.c_str(), cache_bytes));
   EXPECT_TRUE(egbb_loaded);
-  init_board_tables();
+  init_tables_once();
   board_t board;
   board_from_fen(&board, "4k3/8/8/8/8/8/8/4K2R w - - 0 1");
   EXPECT_EQ(egbb_probe(&board), 1234);

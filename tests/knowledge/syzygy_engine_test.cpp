@@ -43,7 +43,7 @@ class SyzygyEngine : public ::testing::Test {
     if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
     if (!egbb_reads_syzygy()) GTEST_SKIP() << "bitbase library built without libfathom";
     if (!syzygy_files_present()) GTEST_SKIP() << "no Syzygy files in " << syzygy_dir();
-    init_board_tables();
+    init_tables_once();
   }
   void TearDown() override {
     for (const std::string& dir : scratch) std::filesystem::remove_all(dir);
@@ -198,8 +198,8 @@ const conversion_case conversions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, SyzygyConversion, ::testing::ValuesIn(conversions),
-                         [](const ::testing::TestParamInfo<conversion_case>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<conversion_case>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace
