@@ -1,6 +1,7 @@
 #include "search/display.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "eval/value.h"
 #include "frontend/util.h"
@@ -161,6 +162,12 @@ bool display_record(const search_result_t& result, int k, int thread, int seldep
   display_line_t line;
   line_fill(&line, result, seldepth, time, nodes);
   bool enters = k == 0 && first_line_enters(result, thread);
+  // A tie that hands line 1 to a lower thread index with the very line
+  // already shown (the main thread reaching what a helper reported) changes
+  // nothing the interface would see: it is recorded, not shown again.
+  bool same_line = enters && line.move == display.first.move && line.depth == display.first.depth &&
+                   line.value == display.first.value && line.bound == display.first.bound &&
+                   strcmp(line.pv_text, display.first.pv_text) == 0;
   if (enters) {
     display.first = line;
     display.first_thread = thread;
@@ -169,7 +176,7 @@ bool display_record(const search_result_t& result, int k, int thread, int seldep
   // interface has never seen it, and the main thread's lines are enough.
   if (thread == 0 || enters) known_store(line);
   if (thread == 0) chain_store(line.move, k, line.depth);
-  return enters;
+  return enters && !same_line;
 }
 
 bool display_pass_done(int k, int depth, int lines) {
@@ -191,8 +198,8 @@ bool display_pass_done(int k, int depth, int lines) {
 // known line of that iteration or the one before, best value first.
 //
 // A line is never shown above the line before it: when its own value is
-// higher, it is shown at that line's value, marked as an upper bound. This
-// is what the search has found. Every completed pass of an iteration
+// higher, it is shown at that line's value. This is what the search has
+// found: the line's move is no better than the line above. Every completed pass of an iteration
 // searched all moves not taken by the lines before it and found none better
 // than its own line, so a move of an older iteration, or one still to come
 // in the running pass, whose old value is higher is bounded by the last
@@ -200,6 +207,9 @@ bool display_pass_done(int k, int depth, int lines) {
 // pass found no other move better, and a move it has not reached yet would
 // become line 1 itself once it was found better. The common case is an
 // iteration whose line 1 scores below the previous iteration's line 2.
+// Such a line carries no bound word, although its score is a bound: some
+// interfaces drop every line with "upperbound" or "lowerbound", and would
+// then keep an older line of that number, with a move shown twice.
 void display_send(int lines) {
   display.unsent = false;
   if (!send_enabled()) return;
@@ -214,7 +224,7 @@ void display_send(int lines) {
     int mate = line.mate;
     if (i > 0 && value > ceiling) {
       value = ceiling;
-      bound = bound_upper;
+      bound = bound_exact;
       mate = mate_distance(value);
     }
     ceiling = value;

@@ -191,8 +191,11 @@ void search_update_best(int thread) {
   // the best. A later line (main thread, MultiPV) is always shown: it is
   // this iteration's result for that line. The first iteration prints once
   // its last line has a result, when every line has one.
+  // The nodes shown are those of all threads together, as in the summary
+  // lines: a thread's own count would make the figure jump back whenever
+  // line 1 passes from one thread to another.
   const thread_state_t& state = thread_state[thread];
-  bool shown = display_record(result, k, thread, state.max_depth, state.time, state.node_count) || k > 0;
+  bool shown = display_record(result, k, thread, state.max_depth, state.time, search_node_sum()) || k > 0;
   if (shown && (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv))) {
     display_send(search_limits.multipv + 1);
   } else if (shown || search_limits.multipv > 0) {

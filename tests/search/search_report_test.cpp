@@ -159,19 +159,19 @@ TEST_F(SearchReport, BlocksShowDistinctMovesInOrderOfScore) {
   const BlockCase cases[] = {
       {"completed lines keep their order; a higher later line is held to the line above", 2,
        {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 30, "d2d4"), done(1, 3), r(0, 2, 3, 40, "g1f3")},
-       {"e2e4 50", "d2d4 30", "g1f3 30 upperbound"}},
+       {"e2e4 50", "d2d4 30", "g1f3 30"}},
       {"line 1 of a new iteration scores below the old lines: they are held to its value", 2,
        {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
         done(2, 3), r(0, 0, 4, 20, "e2e4")},
-       {"e2e4 20", "d2d4 20 upperbound", "g1f3 20 upperbound"}},
+       {"e2e4 20", "d2d4 20", "g1f3 20"}},
       {"the running pass does not bound the old lines; its line takes its place by value", 2,
        {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
         done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4), r(0, 1, 4, 15, "d2d4")},
-       {"e2e4 20", "g1f3 20 upperbound", "d2d4 15"}},
+       {"e2e4 20", "g1f3 20", "d2d4 15"}},
       {"once the pass has completed, its line comes first", 2,
        {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
         done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4), r(0, 1, 4, 15, "d2d4"), done(1, 4)},
-       {"e2e4 20", "d2d4 15", "g1f3 15 upperbound"}},
+       {"e2e4 20", "d2d4 15", "g1f3 15"}},
       {"the last pass of an iteration replaces an older line when it completes", 2,
        {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "c2c4"),
         done(2, 3), r(0, 0, 4, 45, "e2e4"), done(0, 4), r(0, 1, 4, 35, "d2d4"), done(1, 4),
@@ -205,7 +205,7 @@ TEST_F(SearchReport, BlocksShowDistinctMovesInOrderOfScore) {
       {"a mate score held to a lower line is shown as that line's score", 1,
        {r(0, 0, 3, 29995, "e2e4"), done(0, 3), r(0, 1, 3, 29993, "d2d4"), done(1, 3),
         r(0, 0, 4, 29997, "d2d4"), done(0, 4), r(0, 1, 4, 29999, "e2e4")},
-       {"d2d4 mate 2", "e2e4 mate 2 upperbound"}},
+       {"d2d4 mate 2", "e2e4 mate 2"}},
   };
   for (const BlockCase& c : cases) {
     SetUp();
@@ -258,6 +258,33 @@ TEST_F(SearchReport, FirstLineEntersOnlyWhenDeeperOrBetter) {
     EXPECT_EQ(display.first.depth, c.shown ? c.depth : 5);
     EXPECT_EQ(display.first.move, move(c.shown ? "d2d4" : "e2e4"));
   }
+}
+
+// A tie that hands line 1 to a lower thread index is not printed again
+// when it is the very line shown (the main thread reaching what a helper
+// reported); a different line in the same tie is.
+TEST_F(SearchReport, TieWithTheLineShownIsRecordedSilently) {
+  ASSERT_EQ(report(3, 0, 5, 10, bound_exact, {"e2e4", "e7e5"}).size(), 1u);
+  EXPECT_TRUE(report(0, 0, 5, 10, bound_exact, {"e2e4", "e7e5"}).empty());
+  EXPECT_EQ(display.first_thread, 0);
+  SetUp();
+  report(3, 0, 5, 10, bound_exact, {"e2e4", "e7e5"});
+  EXPECT_EQ(report(0, 0, 5, 10, bound_exact, {"e2e4", "c7c5"}).size(), 1u);
+}
+
+// The nodes of a PV line are those of all threads in the search, whichever
+// thread's result it is, so that the figure never runs backwards when line 1
+// passes from one thread to another.
+TEST_F(SearchReport, LinesShowTheNodesOfAllThreads) {
+  const int saved = threads_in_search;
+  threads_in_search = 3;
+  thread_state[0].node_count = 1000;
+  thread_state[1].node_count = 200;
+  thread_state[2].node_count = 30;
+  auto lines = report(1, 0, 5, 10, bound_exact, {"e2e4"});
+  threads_in_search = saved;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(" nodes 1230 pv "), std::string::npos) << lines[0];
 }
 
 struct DropCase {
