@@ -12,8 +12,6 @@ int approach_list[approach_kinds][delta_count][3];
 
 namespace {
 
-constexpr int approach_knight = 0, approach_bishop = 1, approach_rook = 2, approach_queen = 3;
-
 void add_line_steps(const int* steps, int slider_bit) {
   for (int i = 0; steps[i] != 0; i++) {
     int step = steps[i];

@@ -26,6 +26,7 @@ extern int step_sliders[2 * step_slider_offset + 1];
 // up to two displacements from the piece towards a square next to the king,
 // ended by 0.
 constexpr int approach_kinds = 4;
+constexpr int approach_knight = 0, approach_bishop = 1, approach_rook = 2, approach_queen = 3;
 extern int approach_kind[256];
 extern int approach_list[approach_kinds][delta_count][3];
 

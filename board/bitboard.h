@@ -56,6 +56,22 @@ inline bool bb_has_sq64(bitboard_t set, int sq64) { return ((set >> sq64) & 1) !
 inline int bb_lowest(bitboard_t set) { return __builtin_ctzll(set); }
 inline int bb_highest(bitboard_t set) { return 63 - __builtin_clzll(set); }
 inline bitboard_t bb_without_lowest(bitboard_t set) { return set & (set - 1); }
+// Members of a set. Built for a processor with a population-count
+// instruction, the builtin is that instruction; for the baseline x86-64 the
+// compiler makes it a call into its support library, through the dynamic
+// linker's table, slower than the dozen steps below done in place: count the
+// bits in pairs, then in fours, then in bytes, and sum the bytes with one
+// multiplication, whose top byte collects them.
+inline int bb_count(bitboard_t set) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(set);
+#else
+  set = set - ((set >> 1) & 0x5555555555555555ull);
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((set * 0x0101010101010101ull) >> 56);
+#endif
+}
 
 constexpr bitboard_t file_a_bb = 0x0101010101010101ull;
 constexpr bitboard_t file_h_bb = file_a_bb << 7;
@@ -78,4 +94,28 @@ inline int bb_first_on_ray(int direction, int sq64, bitboard_t occupied) {
   bitboard_t met = ray_bb[direction][sq64] & occupied;
   if (met == 0) return -1;
   return direction_is_up(direction) ? bb_lowest(met) : bb_highest(met);
+}
+
+// The squares a slider on the square reaches along the direction: every
+// square of the walk up to the first man met, that man's square included,
+// or up to the edge without one. Branch-free: without a man the walk is taken
+// to end on the board's last square on that side (h8 walking up, a1 walking
+// down), whose ray in the same direction is empty, so the XOR keeps the
+// whole ray; with one, it removes the part of the ray beyond the man.
+inline bitboard_t bb_ray_reach(int direction, int sq64, bitboard_t occupied) {
+  bitboard_t ray = ray_bb[direction][sq64];
+  bitboard_t met = ray & occupied;
+  int end = direction_is_up(direction) ? bb_lowest(met | bb_of_sq64(63)) : bb_highest(met | bb_of_sq64(0));
+  return ray ^ ray_bb[direction][end];
+}
+
+// What a bishop or a rook on the square reaches along all its four rays
+// (directions by the order of direction_steps).
+inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
+  return bb_ray_reach(0, sq64, occupied) | bb_ray_reach(2, sq64, occupied) | bb_ray_reach(5, sq64, occupied) |
+         bb_ray_reach(7, sq64, occupied);
+}
+inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
+  return bb_ray_reach(1, sq64, occupied) | bb_ray_reach(3, sq64, occupied) | bb_ray_reach(4, sq64, occupied) |
+         bb_ray_reach(6, sq64, occupied);
 }

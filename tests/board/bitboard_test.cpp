@@ -86,4 +86,37 @@ TEST(Bitboard, SetsAgreeWithTheSquaresAndFindPawnAttacksAndTheFirstManOnEveryRay
   EXPECT_GT(positions, 500);
 }
 
+// The reach sets against the array walk: every square up to the first man,
+// that man included, or up to the edge.
+TEST(Bitboard, ReachOfEveryRayAndSliderMatchesTheArrayWalk) {
+  int positions = 0;
+  for_random_positions(3, 50, [&](board_t* board) {
+    positions++;
+    bitboard_t occupied = board->colour_bb[white] | board->colour_bb[black];
+    for (int sq64 = 0; sq64 < 64; sq64++) {
+      int square = sq64_to_square[sq64];
+      bitboard_t diagonals = 0, straights = 0;
+      for (int direction = 0; direction < direction_count; direction++) {
+        int step = direction_steps[direction];
+        bitboard_t walked = 0;
+        for (int sq = square + step; board->squares[sq] != edge; sq += step) {
+          walked |= bb_of_square(sq);
+          if (board->squares[sq] != empty) break;
+        }
+        ASSERT_EQ(bb_ray_reach(direction, sq64, occupied), walked) << board_picture(board) << square << " " << step;
+        (slider_of_step(step) == bishop_flag ? diagonals : straights) |= walked;
+      }
+      ASSERT_EQ(bb_bishop_reach(sq64, occupied), diagonals) << board_picture(board) << square;
+      ASSERT_EQ(bb_rook_reach(sq64, occupied), straights) << board_picture(board) << square;
+    }
+  });
+  EXPECT_GT(positions, 500);
+  // The corners, where the walk's end falls back on the board's last square.
+  EXPECT_EQ(bb_ray_reach(6, 0, 0), ray_bb[6][0]);
+  EXPECT_EQ(bb_ray_reach(1, 63, 0), ray_bb[1][63]);
+  EXPECT_EQ(bb_ray_reach(6, 0, bb_of_sq64(8)), bb_of_sq64(8));
+  EXPECT_EQ(bb_ray_reach(7, 0, bb_of_sq64(63)), ray_bb[7][0]);
+  EXPECT_EQ(bb_count(bb_rook_reach(0, 0)), 14);
+}
+
 }  // namespace
