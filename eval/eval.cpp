@@ -179,19 +179,26 @@ void pattern_terms(const board_t* board, int* opening, int* endgame) {
 // ---------------------------------------------------------------------------
 // Piece activity.
 
-// Squares along one ray up to the first obstacle, which counts when it is an enemy man.
-inline int ray_mobility(const board_t* board, int me, int from, int step) {
-  int count = 0;
-  int to = from + step;
-  for (; board->squares[to] == empty; to += step) count++;
-  return count + mobility_target[me][board->squares[to]];
-}
+// Mobility counts the squares a piece reaches up to the first obstacle on
+// each line, the obstacle included when it is an enemy man: the reach sets of
+// bitboard.h hold every square up to and including the first man, so the
+// count is the size of the reach without the own men (mobility_target, the
+// walk's weight of a square, is 1 exactly for the squares outside them).
+inline int mobility(bitboard_t reach, bitboard_t own) { return bb_count(reach & ~own); }
 
+// A piece's 64-square index, seen from its own side: rank 1 is the side's first.
+inline int sq64_for(int sq64, int me) { return me == white ? sq64 : sq64 ^ sq64_mirror_ranks; }
+inline bool in_enemy_half(int sq64, int me) { return sq64_for(sq64, me) >= 32; }  // ranks 5 to 8
+inline bool on_seventh(int sq64, int me) { return sq64_for(sq64, me) / 8 == 6; }
+
+// The piece terms of one side; each kind walks its own square set, which
+// gives the same sums as the piece list in any order.
 void piece_terms(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
                  int me, int* opening, int* endgame) {
   const int opp = colour_opp(me);
   const int* squares = board->squares;
-  const int* target = mobility_target[me];
+  const bitboard_t occupied = board_occupied(board);
+  const bitboard_t own = board->colour_bb[me];
   const int enemy_king = king_square(board, opp);
   const int forward = pawn_step[me];
   const int own_pawn = pawn_of_colour[me];
@@ -203,77 +210,68 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
   int op = 0, eg = 0;
   int advanced = 0, advanced_weight = 0;
 
-  for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
-    const int sq = *p;
-    const int piece = squares[sq];
-    const int rank = square_rank_for(sq, me);
-    const bool enemy_half = rank >= rank_5;
+  for (bitboard_t set = board_men(board, type_knight, me); set != 0; set = bb_without_lowest(set)) {
+    const int sq64 = bb_lowest(set);
+    const int sq = sq64_to_square[sq64];
+    const int m = mobility(knight_bb[sq64], own) - knight_mobility_offset;
+    op += knight_mobility * m;
+    eg += knight_mobility * m;
+    // Each pawn guarding the knight from behind makes the outpost count.
+    const int outpost = knight_outpost_white[sq64_for(sq64, me)];
+    if (squares[sq - forward - 1] == own_pawn) op += outpost;
+    if (squares[sq - forward + 1] == own_pawn) op += outpost;
+    if (in_enemy_half(sq64, me)) advanced++, advanced_weight += knight_advanced_weight;
+  }
 
-    switch (piece_type6[piece]) {
-      case type_knight: {
-        int m = -knight_mobility_offset;
-        for (const int* step = knight_steps; *step != 0; step++) m += target[squares[sq + *step]];
-        op += knight_mobility * m;
-        eg += knight_mobility * m;
-        // Each pawn guarding the knight from behind makes the outpost count.
-        const int outpost =
-            knight_outpost_white[me == white ? square_to_sq64[sq] : square_to_sq64[sq] ^ sq64_mirror_ranks];
-        if (squares[sq - forward - 1] == own_pawn) op += outpost;
-        if (squares[sq - forward + 1] == own_pawn) op += outpost;
-        if (enemy_half) advanced++, advanced_weight += knight_advanced_weight;
-        break;
+  for (bitboard_t set = board_men(board, type_bishop, me); set != 0; set = bb_without_lowest(set)) {
+    const int sq64 = bb_lowest(set);
+    const int m = mobility(bb_bishop_reach(sq64, occupied), own) - bishop_mobility_offset;
+    op += bishop_mobility * m;
+    eg += bishop_mobility * m;
+    if (in_enemy_half(sq64, me)) advanced++, advanced_weight += bishop_advanced_weight;
+  }
+
+  for (bitboard_t set = board_men(board, type_rook, me); set != 0; set = bb_without_lowest(set)) {
+    const int sq64 = bb_lowest(set);
+    const int m = mobility(bb_rook_reach(sq64, occupied), own) - rook_mobility_offset;
+    op += rook_mobility_opening * m;
+    eg += rook_mobility_endgame * m;
+    const int file = square_file(sq64_to_square[sq64]);
+    if (board->pawn_ranks[me][file] != 0) {
+      op -= rook_own_pawn_file;
+      eg -= rook_own_pawn_file;
+    } else {
+      if (board->pawn_ranks[opp][file] == 0) {
+        op += rook_open_file;
+        eg += rook_open_file;
       }
-      case type_bishop: {
-        int m = -bishop_mobility_offset;
-        for (const int* step = bishop_steps; *step != 0; step++) m += ray_mobility(board, me, sq, *step);
-        op += bishop_mobility * m;
-        eg += bishop_mobility * m;
-        if (enemy_half) advanced++, advanced_weight += bishop_advanced_weight;
-        break;
+      if (enemy_king_danger) {
+        // Both bonuses apply on the king's own file, which is also within
+        // one file of it.
+        const int file_gap = std::abs(file - square_file(enemy_king));
+        if (file_gap <= 1) op += rook_king_file_near;
+        if (file_gap == 0) op += rook_king_file;
       }
-      case type_rook: {
-        int m = -rook_mobility_offset;
-        for (const int* step = rook_steps; *step != 0; step++) m += ray_mobility(board, me, sq, *step);
-        op += rook_mobility_opening * m;
-        eg += rook_mobility_endgame * m;
-        const int file = square_file(sq);
-        if (board->pawn_ranks[me][file] != 0) {
-          op -= rook_own_pawn_file;
-          eg -= rook_own_pawn_file;
-        } else {
-          if (board->pawn_ranks[opp][file] == 0) {
-            op += rook_open_file;
-            eg += rook_open_file;
-          }
-          if (enemy_king_danger) {
-            // Both bonuses apply on the king's own file, which is also within
-            // one file of it.
-            const int file_gap = std::abs(file - square_file(enemy_king));
-            if (file_gap <= 1) op += rook_king_file_near;
-            if (file_gap == 0) op += rook_king_file;
-          }
-        }
-        if (rank == rank_7 && seventh_target) {
-          op += rook_seventh_opening;
-          eg += rook_seventh_endgame;
-        }
-        if (enemy_half) advanced++, advanced_weight += rook_advanced_weight;
-        break;
-      }
-      case type_queen: {
-        const int closeness = queen_closeness - (std::abs(square_file(sq) - square_file(enemy_king)) +
-                                                 std::abs(square_rank(sq) - square_rank(enemy_king)));
-        op += closeness;
-        eg += closeness;
-        if (rank == rank_7 && seventh_target) {
-          op += queen_seventh_opening;
-          eg += queen_seventh_endgame;
-        }
-        if (enemy_half) advanced++, advanced_weight += queen_advanced_weight;
-        break;
-      }
-      default: break;
     }
+    if (on_seventh(sq64, me) && seventh_target) {
+      op += rook_seventh_opening;
+      eg += rook_seventh_endgame;
+    }
+    if (in_enemy_half(sq64, me)) advanced++, advanced_weight += rook_advanced_weight;
+  }
+
+  for (bitboard_t set = board_men(board, type_queen, me); set != 0; set = bb_without_lowest(set)) {
+    const int sq64 = bb_lowest(set);
+    const int sq = sq64_to_square[sq64];
+    const int closeness = queen_closeness - (std::abs(square_file(sq) - square_file(enemy_king)) +
+                                             std::abs(square_rank(sq) - square_rank(enemy_king)));
+    op += closeness;
+    eg += closeness;
+    if (on_seventh(sq64, me) && seventh_target) {
+      op += queen_seventh_opening;
+      eg += queen_seventh_endgame;
+    }
+    if (in_enemy_half(sq64, me)) advanced++, advanced_weight += queen_advanced_weight;
   }
 
   op += advanced_weight * enemy_half_bonus[std::min(advanced, count_last)];
