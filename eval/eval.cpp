@@ -115,6 +115,81 @@ constexpr int enemy_half_bonus[count_last + 1] = {0, 2, 5, 8, 12, 15, 20, 20, 20
 constexpr int king_attack_scale[count_last + 1] = {0,   0,   128, 192, 224, 240, 248, 252,
                                                    254, 255, 256, 256, 256, 256, 256, 256};
 
+// The king's zone: the squares within king_zone_distance of each square, by
+// 64-square index, built when compiling.
+struct king_zone_t {
+  bitboard_t squares[64];
+};
+constexpr king_zone_t king_zone_make() {
+  king_zone_t table{};
+  for (int king = 0; king < 64; king++) {
+    for (int sq = 0; sq < 64; sq++) {
+      const int file_gap = king % 8 > sq % 8 ? king % 8 - sq % 8 : sq % 8 - king % 8;
+      const int rank_gap = king / 8 > sq / 8 ? king / 8 - sq / 8 : sq / 8 - king / 8;
+      if (file_gap <= king_zone_distance && rank_gap <= king_zone_distance)
+        table.squares[king] |= bitboard_t{1} << sq;
+    }
+  }
+  return table;
+}
+constexpr king_zone_t king_zone = king_zone_make();
+
+// What the king-safety term reads of approach_list, by the attacker's kind
+// (approach_knight .. approach_queen) and the king's and the attacker's
+// 64-square indexes, built by eval_init: for a knight, nonzero when one of
+// its listed jumps stays on the board; for a slider, bit d for each listed
+// line (by direction_steps) whose ray from the attacker meets the king's
+// zone at all, as a line that misses it cannot reach it.
+uint8_t approach_lines[approach_kinds][64][64];
+
+void approach_lines_init() {
+  for (int kind = 0; kind < approach_kinds; kind++) {
+    for (int king64 = 0; king64 < 64; king64++) {
+      for (int from64 = 0; from64 < 64; from64++) {
+        const int king = sq64_to_square[king64], from = sq64_to_square[from64];
+        unsigned lines = 0;
+        for (const int* d = approach_list[kind][king - from + delta_offset]; *d != 0; d++) {
+          if (kind == approach_knight) {
+            if (square_is_ok(from + *d)) lines = 1;
+            continue;
+          }
+          const int direction = step_direction[delta_line_step[*d + delta_offset] + step_direction_offset];
+          if ((ray_bb[direction][from64] & king_zone.squares[king64]) != 0) lines |= 1u << direction;
+        }
+        approach_lines[kind][king64][from64] = static_cast<uint8_t>(lines);
+      }
+    }
+  }
+}
+
+// Shelter and storm facts of one file by its 8-bit rank mask (pawn_ranks,
+// bit k = a pawn on the side's rank k + 1), built when compiling: the square
+// of d, how far the lowest pawn stands from the eighth rank (0 without a
+// pawn), and the storm penalty of the most advanced pawn, by its rank.
+struct pawn_file_facts_t {
+  uint8_t depth_squared[256];
+  uint8_t storm[256];
+};
+constexpr pawn_file_facts_t pawn_file_facts_make() {
+  pawn_file_facts_t table{};
+  for (int mask = 1; mask < 256; mask++) {
+    int lowest = 0, highest = 0;
+    while ((mask & (1 << lowest)) == 0) lowest++;
+    for (int k = 0; k < 8; k++) {
+      if ((mask & (1 << k)) != 0) highest = k;
+    }
+    const int d = rank_8 - (rank_1 + lowest);
+    table.depth_squared[mask] = static_cast<uint8_t>(d * d);
+    const int advanced = rank_1 + highest;
+    table.storm[mask] = advanced == rank_4   ? storm_rank_4
+                        : advanced == rank_5 ? storm_rank_5
+                        : advanced == rank_6 ? storm_rank_6
+                                             : 0;
+  }
+  return table;
+}
+constexpr pawn_file_facts_t pawn_file_facts = pawn_file_facts_make();
+
 // ---------------------------------------------------------------------------
 // The board seen from one corner.
 
@@ -315,28 +390,63 @@ bool castle_sheltered(const board_t* board, int me, int flip) {
 // Penalty for missing or advanced own pawns in front of a king on file x at
 // relative rank r (larger = worse).
 int shelter(const board_t* board, int me, int x, int r) {
-  auto d = [&](int y) { return rank_8 - mask_first_rank[board->pawn_ranks[me][y] & rank_bits_from[r]]; };
-  int value = shelter_file - shelter_file_factor * d(x) * d(x);
-  if (x > file_a) value += shelter_neighbour - d(x - 1) * d(x - 1);
-  if (x < file_h) value += shelter_neighbour - d(x + 1) * d(x + 1);
+  const int* ranks = board->pawn_ranks[me];
+  const int from = rank_bits_from[r];
+  int value = shelter_file - shelter_file_factor * pawn_file_facts.depth_squared[ranks[x] & from];
+  if (x > file_a) value += shelter_neighbour - pawn_file_facts.depth_squared[ranks[x - 1] & from];
+  if (x < file_h) value += shelter_neighbour - pawn_file_facts.depth_squared[ranks[x + 1] & from];
   return value == 0 ? shelter_intact : value;
 }
 
-// Penalty for enemy pawns advancing on file x and its neighbours.
+// Penalty for enemy pawns advancing on file x and its neighbours. The files
+// beside a and h read the always empty masks of the board's border files,
+// which storm nothing.
 int storm(const board_t* board, int me, int x) {
+  const int* ranks = board->pawn_ranks[colour_opp(me)];
+  return pawn_file_facts.storm[ranks[x - 1]] + pawn_file_facts.storm[ranks[x]] +
+         pawn_file_facts.storm[ranks[x + 1]];
+}
+
+// An enemy piece counts as an attacker when it reaches the king's zone along
+// one of the (at most two) lines that approach_list offers for its kind and
+// its offset from the king: a knight when a listed jump stays on the board,
+// a slider when a square of a listed line, up to and including the first man
+// of either colour on it, lies in the zone. approach_lines has the part that
+// depends on the two squares alone; what is left is the slider's walk, which
+// bb_ray_reach is exactly (the walk tests each square for the zone before it
+// tests it for a man).
+bool slider_reaches(int kind, int from64, int king64, bitboard_t zone, bitboard_t occupied) {
+  for (unsigned lines = approach_lines[kind][king64][from64]; lines != 0; lines &= lines - 1) {
+    if ((bb_ray_reach(__builtin_ctz(lines), from64, occupied) & zone) != 0) return true;
+  }
+  return false;
+}
+
+// The number and total weight of the enemy pieces that reach the zone of the king.
+void king_attackers(const board_t* board, int me, int* attackers, int* weight) {
   const int opp = colour_opp(me);
-  auto one = [&](int y) {
-    switch (mask_last_rank[board->pawn_ranks[opp][y]]) {
-      case rank_4: return storm_rank_4;
-      case rank_5: return storm_rank_5;
-      case rank_6: return storm_rank_6;
-      default: return 0;
+  const int king64 = square_to_sq64[king_square(board, me)];
+  const bitboard_t zone = king_zone.squares[king64];
+  const bitboard_t occupied = board_occupied(board);
+  for (bitboard_t set = board_men(board, type_knight, opp); set != 0; set = bb_without_lowest(set)) {
+    if (approach_lines[approach_knight][king64][bb_lowest(set)] != 0)
+      *attackers += 1, *weight += knight_attack_weight;
+  }
+  for (bitboard_t set = board_men(board, type_bishop, opp); set != 0; set = bb_without_lowest(set)) {
+    if (slider_reaches(approach_bishop, bb_lowest(set), king64, zone, occupied)) {
+      *attackers += 1, *weight += bishop_attack_weight;
     }
-  };
-  int value = one(x);
-  if (x > file_a) value += one(x - 1);
-  if (x < file_h) value += one(x + 1);
-  return value;
+  }
+  for (bitboard_t set = board_men(board, type_rook, opp); set != 0; set = bb_without_lowest(set)) {
+    if (slider_reaches(approach_rook, bb_lowest(set), king64, zone, occupied)) {
+      *attackers += 1, *weight += rook_attack_weight;
+    }
+  }
+  for (bitboard_t set = board_men(board, type_queen, opp); set != 0; set = bb_without_lowest(set)) {
+    if (slider_reaches(approach_queen, bb_lowest(set), king64, zone, occupied)) {
+      *attackers += 1, *weight += queen_attack_weight;
+    }
+  }
 }
 
 int king_penalty(const board_t* board, int me) {
@@ -345,9 +455,15 @@ int king_penalty(const board_t* board, int me) {
   const int king_storm = storm(board, me, file);
   const int king_side = view_flip(me, false), queen_side = view_flip(me, true);
 
+  // Only a king on g1 as a wing's view sees it can be sheltered on that wing
+  // (castle_sheltered's first test), so at most one wing needs looking at.
   bool sheltered = false;
   if (castle_pattern_enabled) {
-    sheltered = castle_sheltered(board, me, king_side) || castle_sheltered(board, me, queen_side);
+    if (king == (g1 ^ king_side)) {
+      sheltered = castle_sheltered(board, me, king_side);
+    } else if (king == (g1 ^ queen_side)) {
+      sheltered = castle_sheltered(board, me, queen_side);
+    }
   }
 
   int penalty = 0;
@@ -366,33 +482,8 @@ int king_penalty(const board_t* board, int me) {
   penalty += king_storm;
 
   // Enemy pieces that can reach the squares around the king.
-  const int opp = colour_opp(me);
   int attackers = 0, weight = 0;
-  for (const int* p = &board->piece_list[opp][1]; *p != 0; p++) {
-    const int from = *p;
-    const int piece = board->squares[from];
-    const int kind = approach_kind[piece];
-    if (kind < 0) continue;
-    bool reaches = false;
-    for (const int* d = approach_list[kind][king - from + delta_offset]; *d != 0 && !reaches; d++) {
-      if (piece_is_knight(piece)) {
-        reaches = board->squares[from + *d] != edge;
-        continue;
-      }
-      const int step = delta_line_step[*d + delta_offset];
-      for (int to = from + step; board->squares[to] != edge; to += step) {
-        if (square_distance(king, to) <= king_zone_distance) {
-          reaches = true;
-          break;
-        }
-        if (board->squares[to] != empty) break;
-      }
-    }
-    if (reaches) {
-      attackers++;
-      weight += king_attack_weight[piece];
-    }
-  }
+  king_attackers(board, me, &attackers, &weight);
   penalty += weight_apply(king_attack_factor * weight, king_attack_scale[std::min(attackers, count_last)]);
   return penalty;
 }
@@ -562,6 +653,7 @@ void eval_init() {
     }
   }
 
+  approach_lines_init();
   for (int piece = 0; piece < 256; piece++) king_attack_weight[piece] = 0;
   for (int colour = white; colour <= black; colour++) {
     const int flag = colour_flag(colour);

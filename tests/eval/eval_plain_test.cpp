@@ -1,7 +1,9 @@
-// The piece terms against plain versions of the same rules, written the
-// direct way over the 16x16 array: every mobility walk square by square with
-// mobility_target. The evaluation answers these questions with square sets;
-// over many positions both must give the same numbers.
+// The piece and king-safety terms against plain versions of the same rules,
+// written the direct way over the 16x16 array: every mobility walk square by
+// square with mobility_target, every king attacker by walking its approach
+// lines, shelter and storm from the rank masks. The evaluation answers these
+// questions with square sets and tables; over many positions both must give
+// the same numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +32,8 @@ int walk_mobility(const board_t* board, int me, int from, int step) {
 void plain_piece_terms(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
                        int me, int* opening, int* endgame) {
   static const int outpost_white[64] = {
-      0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0, 2, 5, 10, 10, 5, 2, 0,
-      0, 2, 5, 10, 10, 5, 2, 0, 0, 0, 4, 5,  5,  4, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0,
+      0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 10, 10, 5, 2, 0,
+      0, 2, 5, 10, 10, 5, 2, 0, 0, 0, 4, 5, 5, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0,
   };
   static const int enemy_half_bonus[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
   const int opp = colour_opp(me);
@@ -47,7 +49,8 @@ void plain_piece_terms(const board_t* board, const material_entry_t* mat_info, c
     switch (piece_type6[piece]) {
       case type_knight: {
         int m = -4;
-        for (const int* step = knight_steps; *step != 0; step++) m += mobility_target[me][board->squares[sq + *step]];
+        for (const int* step = knight_steps; *step != 0; step++)
+          m += mobility_target[me][board->squares[sq + *step]];
         op += 4 * m, eg += 4 * m;
         const int outpost = outpost_white[me == white ? square_to_sq64[sq] : square_to_sq64[sq] ^ 56];
         for (int side : {-1, +1}) {
@@ -96,6 +99,103 @@ void plain_piece_terms(const board_t* board, const material_entry_t* mat_info, c
 }
 
 // ---------------------------------------------------------------------------
+// Plain king safety.
+
+// The castle patterns of a king on g1, written for White's king side and read
+// through `flip` (the square XOR the mirrors, as in recog.h).
+bool plain_castle_sheltered(const board_t* board, int me, int flip) {
+  auto at = [&](int file, int rank) { return board->squares[square_make(file, rank) ^ flip]; };
+  const int flag = colour_flag(me), pawn = pawn_of_colour[me];
+  const int knight = knight_flag | flag, bishop = bishop_flag | flag, rook = rook_flag | flag;
+  if (at(file_g, rank_1) != (king_flag | flag)) return false;
+  const bool f2 = at(file_f, rank_2) == pawn, g2 = at(file_g, rank_2) == pawn;
+  const bool h2 = at(file_h, rank_2) == pawn, h3 = at(file_h, rank_3) == pawn;
+  const bool guard =
+      at(file_e, rank_3) == knight || at(file_f, rank_3) == knight || at(file_g, rank_3) == knight;
+  return (f2 && g2 && h3 &&
+          (guard || at(file_g, rank_4) == knight ||
+           (at(file_e, rank_1) == rook && at(file_e, rank_4) == pawn))) ||
+         (f2 && at(file_g, rank_3) == pawn && (h2 || h3 || at(file_h, rank_4) == pawn) &&
+          at(file_g, rank_2) == bishop) ||
+         (f2 && g2 && h2 && guard) || (at(file_f, rank_4) == pawn && g2 && h2 && at(file_f, rank_1) == rook);
+}
+
+int plain_shelter(const board_t* board, int me, int x, int r) {
+  auto d = [&](int y) {
+    int lowest = rank_8;  // no pawn on or ahead of rank r: d = 0
+    for (int rank = rank_8; rank >= r; rank--) {
+      if ((board->pawn_ranks[me][y] & (1 << (rank - rank_1))) != 0) lowest = rank;
+    }
+    return rank_8 - lowest;
+  };
+  int value = 72 - 2 * d(x) * d(x);
+  if (x > file_a) value += 36 - d(x - 1) * d(x - 1);
+  if (x < file_h) value += 36 - d(x + 1) * d(x + 1);
+  return value == 0 ? 11 : value;
+}
+
+int plain_storm(const board_t* board, int me, int x) {
+  int value = 0;
+  for (int y = std::max(x - 1, file_a); y <= std::min(x + 1, file_h); y++) {
+    int advanced = rank_1;
+    for (int rank = rank_1; rank <= rank_8; rank++) {
+      if ((board->pawn_ranks[colour_opp(me)][y] & (1 << (rank - rank_1))) != 0) advanced = rank;
+    }
+    value += advanced == rank_4 ? 10 : advanced == rank_5 ? 20 : advanced == rank_6 ? 30 : 0;
+  }
+  return value;
+}
+
+// The enemy pieces whose approach lines reach a square within two of the king.
+int plain_attack_penalty(const board_t* board, int me) {
+  static const int scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+  const int king = king_square(board, me);
+  int attackers = 0, weight = 0;
+  for (const int* p = &board->piece_list[colour_opp(me)][1]; *p != 0; p++) {
+    const int from = *p, piece = board->squares[from];
+    if (approach_kind[piece] < 0) continue;
+    bool reaches = false;
+    for (const int* d = approach_list[approach_kind[piece]][king - from + delta_offset]; *d != 0; d++) {
+      if (piece_is_knight(piece)) {
+        if (board->squares[from + *d] != edge) reaches = true;
+        continue;
+      }
+      const int step = delta_line_step[*d + delta_offset];
+      for (int to = from + step; board->squares[to] != edge; to += step) {
+        if (square_distance(king, to) <= 2) reaches = true;
+        if (board->squares[to] != empty) break;
+      }
+    }
+    if (reaches) attackers++, weight += king_attack_weight[piece];
+  }
+  return weight_apply(20 * weight, scale[std::min(attackers, 15)]);
+}
+
+// The whole king penalty of the side.
+int plain_king_penalty(const board_t* board, int me) {
+  const int king = king_square(board, me);
+  const int file = square_file(king);
+  const int storm = plain_storm(board, me, file);
+  const int rank_flip = me == white ? 0 : mirror_ranks;
+  const bool sheltered =
+      castle_pattern_enabled && (plain_castle_sheltered(board, me, rank_flip) ||
+                                 plain_castle_sheltered(board, me, rank_flip ^ mirror_files));
+  int penalty = storm + plain_attack_penalty(board, me);
+  if (!sheltered) {
+    const int p1 = plain_shelter(board, me, file, square_rank_for(king, me)) + storm;
+    int p2 = p1;
+    if ((board->castle_rights & (castle_white_king << (2 * me))) != 0) {
+      p2 = std::min(p2, plain_shelter(board, me, file_g, rank_1) + plain_storm(board, me, file_g));
+    }
+    if ((board->castle_rights & (castle_white_queen << (2 * me))) != 0) {
+      p2 = std::min(p2, plain_shelter(board, me, file_b, rank_1) + plain_storm(board, me, file_b));
+    }
+    penalty += (p1 + p2) / 2;
+  }
+  return penalty;
+}
+
+// ---------------------------------------------------------------------------
 
 // Positions along seeded random games, half of them preferring captures and
 // promotions so that thin endings and extra queens, rooks and knights come up.
@@ -135,7 +235,9 @@ void for_eval_positions(Visit visit) {
   }
 }
 
-std::string position_text(const board_t* board) { return mirror_fen(board) + " (the mirror of the position)"; }
+std::string position_text(const board_t* board) {
+  return mirror_fen(board) + " (the mirror of the position)";
+}
 
 TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
   init_eval_tables();
@@ -146,7 +248,8 @@ TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
     material_get_info(&mat_info, board, 0);
     pawn_get_info(&pawn_info, board, 0);
     int op[2] = {0, 0}, eg[2] = {0, 0};
-    for (int me = white; me <= black; me++) plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
+    for (int me = white; me <= black; me++)
+      plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
     int opening = 0, endgame = 0;
     eval_piece(board, &mat_info, &pawn_info, &opening, &endgame);
     ASSERT_EQ(opening, weight_apply(op[white] - op[black], piece_activity_weight)) << position_text(board);
@@ -154,6 +257,41 @@ TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
     positions++;
   });
   EXPECT_GT(positions, 10000);
+}
+
+// With the castle patterns on and off.
+TEST(EvalPlain, KingSafetyMatchesThePlainRules) {
+  init_eval_tables();
+  option_scope_t options;
+  int positions = 0, in_danger = 0, attacked = 0, sheltered = 0;
+  for (const char* castle_pattern : {"true", "false"}) {
+    options.set("Vesk King Safety", castle_pattern);
+    for_eval_positions([&](const board_t* board) {
+      material_entry_t mat_info;
+      material_get_info(&mat_info, board, 0);
+      int op[2] = {0, 0};
+      for (int me = white; me <= black; me++) {
+        if ((mat_info.side_flags[me] & side_flag_king_danger) == 0) continue;
+        op[me] -= plain_king_penalty(board, me);
+        in_danger++;
+        if (plain_attack_penalty(board, me) != 0) attacked++;
+        const int rank_flip = me == white ? 0 : mirror_ranks;
+        if (plain_castle_sheltered(board, me, rank_flip) ||
+            plain_castle_sheltered(board, me, rank_flip ^ mirror_files)) {
+          sheltered++;
+        }
+      }
+      int opening = 0, endgame = 0;
+      eval_king(board, &mat_info, &opening, &endgame);
+      ASSERT_EQ(opening, weight_apply(op[white] - op[black], king_safety_weight)) << position_text(board);
+      ASSERT_EQ(endgame, 0);
+      positions++;
+    });
+  }
+  EXPECT_GT(positions, 20000);
+  EXPECT_GT(in_danger, 2000);
+  EXPECT_GT(attacked, 500);
+  EXPECT_GT(sheltered, 50);
 }
 
 }  // namespace
