@@ -9,6 +9,8 @@ bitboard_t bishop_lines_bb[64];
 bitboard_t rook_lines_bb[64];
 int step_direction[2 * step_direction_offset + 1];
 int8_t direction_between[64][64];
+bitboard_t line_bb[4][64];
+uint8_t rank_reach_table[8][64];
 
 namespace {
 
@@ -52,7 +54,26 @@ void bitboard_init() {
         direction_between[sq64][bb_lowest(ray)] = static_cast<int8_t>(direction);
       }
     }
+    for (int line = 0; line < 4; line++) {
+      line_bb[line][sq64] = ray_bb[line][sq64] | ray_bb[direction_count - 1 - line][sq64];
+    }
     knight_bb[sq64] = leaper_targets(square, knight_steps);
     king_bb[sq64] = leaper_targets(square, king_steps);
+  }
+
+  // A walk each way along the rank, up to the first man or the edge.
+  for (int file = 0; file < 8; file++) {
+    for (int inner = 0; inner < 64; inner++) {
+      int men = inner << 1, reach = 0;
+      for (int to = file + 1; to < 8; to++) {
+        reach |= 1 << to;
+        if ((men & (1 << to)) != 0) break;
+      }
+      for (int to = file - 1; to >= 0; to--) {
+        reach |= 1 << to;
+        if ((men & (1 << to)) != 0) break;
+      }
+      rank_reach_table[file][inner] = static_cast<uint8_t>(reach);
+    }
   }
 }

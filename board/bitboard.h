@@ -109,13 +109,42 @@ inline bitboard_t bb_ray_reach(int direction, int sq64, bitboard_t occupied) {
   return ray ^ ray_bb[direction][end];
 }
 
-// What a bishop or a rook on the square reaches along all its four rays
-// (directions by the order of direction_steps).
+// The lines through a square, each without the square: the two rays of
+// opposite directions d and 7 - d of direction_steps, by line index
+// min(d, 7 - d): line_diagonal (steps -17, +17), line_file (-16, +16),
+// line_antidiagonal (-15, +15), line_rank (-1, +1).
+constexpr int line_diagonal = 0, line_file = 1, line_antidiagonal = 2, line_rank = 3;
+extern bitboard_t line_bb[4][64];
+// What a slider on file f reaches along its rank, by f and the men on the
+// six inner squares of the rank (files b to g as bits 0 to 5): the men on
+// the a- and h-files end a walk either way, so they need not be known.
+extern uint8_t rank_reach_table[8][64];
+
+// The reach along a file or a diagonal through the square, both ways at once.
+// Subtracting the square's bit from the men on the line borrows through the
+// empty squares above it and stops at the first man, so the bits that change
+// are the squares up to that man, and it; the byte swap reverses the ranks,
+// which on a line with one square per rank reverses the line, so the same
+// subtraction there finds the squares below. The men the two walks never
+// reach are unchanged in both and cancel out in the XOR. A rank has all its
+// squares in one byte, which the swap leaves in order: ranks take the table.
+inline bitboard_t bb_line_reach(int line, int sq64, bitboard_t occupied) {
+  bitboard_t mask = line_bb[line][sq64];
+  bitboard_t men = occupied & mask;
+  bitboard_t up = men - bb_of_sq64(sq64);
+  bitboard_t down = __builtin_bswap64(men) - __builtin_bswap64(bb_of_sq64(sq64));
+  return (up ^ __builtin_bswap64(down)) & mask;
+}
+inline bitboard_t bb_rank_reach(int sq64, bitboard_t occupied) {
+  int shift = sq64 & ~7;  // the rank's first square
+  return bitboard_t{rank_reach_table[sq64 & 7][(occupied >> (shift + 1)) & 63]} << shift;
+}
+
+// What a bishop or a rook on the square reaches along its four rays: the same
+// squares as bb_ray_reach in each of its directions.
 inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
-  return bb_ray_reach(0, sq64, occupied) | bb_ray_reach(2, sq64, occupied) | bb_ray_reach(5, sq64, occupied) |
-         bb_ray_reach(7, sq64, occupied);
+  return bb_line_reach(line_diagonal, sq64, occupied) | bb_line_reach(line_antidiagonal, sq64, occupied);
 }
 inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
-  return bb_ray_reach(1, sq64, occupied) | bb_ray_reach(3, sq64, occupied) | bb_ray_reach(4, sq64, occupied) |
-         bb_ray_reach(6, sq64, occupied);
+  return bb_line_reach(line_file, sq64, occupied) | bb_rank_reach(sq64, occupied);
 }

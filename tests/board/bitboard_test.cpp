@@ -86,8 +86,8 @@ TEST(Bitboard, SetsAgreeWithTheSquaresAndFindPawnAttacksAndTheFirstManOnEveryRay
   EXPECT_GT(positions, 500);
 }
 
-// The reach sets against the array walk: every square up to the first man,
-// that man included, or up to the edge.
+// The reach sets of a ray, a line, a bishop and a rook against the array
+// walk: every square up to the first man, that man included, or up to the edge.
 TEST(Bitboard, ReachOfEveryRayAndSliderMatchesTheArrayWalk) {
   int positions = 0;
   for_random_positions(3, 50, [&](board_t* board) {
@@ -95,10 +95,11 @@ TEST(Bitboard, ReachOfEveryRayAndSliderMatchesTheArrayWalk) {
     bitboard_t occupied = board->colour_bb[white] | board->colour_bb[black];
     for (int sq64 = 0; sq64 < 64; sq64++) {
       int square = sq64_to_square[sq64];
-      bitboard_t diagonals = 0, straights = 0;
+      bitboard_t diagonals = 0, straights = 0, walks[direction_count];
       for (int direction = 0; direction < direction_count; direction++) {
         int step = direction_steps[direction];
-        bitboard_t walked = 0;
+        bitboard_t& walked = walks[direction];
+        walked = 0;
         for (int sq = square + step; board->squares[sq] != edge; sq += step) {
           walked |= bb_of_square(sq);
           if (board->squares[sq] != empty) break;
@@ -106,6 +107,11 @@ TEST(Bitboard, ReachOfEveryRayAndSliderMatchesTheArrayWalk) {
         ASSERT_EQ(bb_ray_reach(direction, sq64, occupied), walked) << board_picture(board) << square << " " << step;
         (slider_of_step(step) == bishop_flag ? diagonals : straights) |= walked;
       }
+      for (int line : {line_diagonal, line_file, line_antidiagonal}) {
+        ASSERT_EQ(bb_line_reach(line, sq64, occupied), walks[line] | walks[direction_count - 1 - line])
+            << board_picture(board) << square << " " << line;
+      }
+      ASSERT_EQ(bb_rank_reach(sq64, occupied), walks[3] | walks[4]) << board_picture(board) << square;
       ASSERT_EQ(bb_bishop_reach(sq64, occupied), diagonals) << board_picture(board) << square;
       ASSERT_EQ(bb_rook_reach(sq64, occupied), straights) << board_picture(board) << square;
     }
@@ -117,6 +123,8 @@ TEST(Bitboard, ReachOfEveryRayAndSliderMatchesTheArrayWalk) {
   EXPECT_EQ(bb_ray_reach(6, 0, bb_of_sq64(8)), bb_of_sq64(8));
   EXPECT_EQ(bb_ray_reach(7, 0, bb_of_sq64(63)), ray_bb[7][0]);
   EXPECT_EQ(bb_count(bb_rook_reach(0, 0)), 14);
+  EXPECT_EQ(bb_line_reach(line_diagonal, 0, ~bitboard_t{0}), bb_of_sq64(9));
+  EXPECT_EQ(bb_rank_reach(7, bb_of_sq64(0)), rank_1_bb & ~bb_of_sq64(7));
 }
 
 }  // namespace
