@@ -179,6 +179,14 @@ bool draw_kbpkb(const int list[]) {
 
 void eval_draw(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
                int mul[2]) {
+  // Most positions meet no rule: no side has a flag the rules below read and
+  // the ending has no rule of its own (the switch at the end).
+  constexpr int rule_flags = side_flag_pawns_bishops | side_flag_single_bishop | side_flag_knight_pawn;
+  if (((mat_info->side_flags[white] | mat_info->side_flags[black]) & rule_flags) == 0 &&
+      mat_info->recog == recog_none) {
+    return;
+  }
+
   for (int me = white; me <= black; me++) {
     const int opp = colour_opp(me);
     const int flags = mat_info->side_flags[me];
