@@ -52,7 +52,7 @@ static_assert(sizeof(material_entry_t) == 16);
 
 using material_table_t = cache_table_t<material_entry_t>;
 
-constexpr int material_table_size = 256;
+constexpr int material_table_size = 1024;
 
 extern material_table_t material_tables[];
 
