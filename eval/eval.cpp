@@ -507,6 +507,10 @@ void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, i
     const int prom = square_make(file, me == white ? rank_8 : rank_1);
 
     *opening += passer_opening + weight_apply_rounded(passer_opening_rank, bonus);
+    *endgame += passer_endgame;
+    // Below the ranks with a bonus, v x b rounds to 0 whatever v is, so the
+    // race and the exchange on the square in front need not be worked out.
+    if (bonus == 0) continue;
 
     bool unstoppable = false;
     if (enemy_bare) {
@@ -535,7 +539,6 @@ void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, i
     }
     const int v = base - passer_own_king * square_distance(front, own_king) +
                   passer_enemy_king * square_distance(front, enemy_king);
-    *endgame += passer_endgame;
     if (v > 0) *endgame += weight_apply_rounded(v, bonus);
   }
 }
