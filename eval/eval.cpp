@@ -359,13 +359,15 @@ void piece_terms(const board_t* board, const material_entry_t* mat_info, const p
 
 // The king on g1 behind an intact or well-defended pawn front, so the
 // shelter needs no scoring; written for White's king side and read through
-// the view of `flip` (b1 on the queen side, g8 and b8 for Black).
-bool castle_sheltered(const board_t* board, int me, int flip) {
-  const board_view_t v{board, flip};
-  const int pawn = pawn_of_colour[me];
-  const int knight = knight_flag | colour_flag(me);
-  const int bishop = bishop_flag | colour_flag(me);
-  const int rook = rook_flag | colour_flag(me);
+// the view of the side and wing (b1 on the queen side, g8 and b8 for Black),
+// both constants as in corner_patterns.
+template <int me, bool other_wing>
+bool castle_sheltered(const board_t* board) {
+  const board_view_t v{board, view_flip(me, other_wing)};
+  constexpr int pawn = pawn_of_colour[me];
+  constexpr int knight = knight_flag | colour_flag(me);
+  constexpr int bishop = bishop_flag | colour_flag(me);
+  constexpr int rook = rook_flag | colour_flag(me);
   if (v.at(file_g, rank_1) != (king_flag | colour_flag(me))) return false;
 
   const bool f2 = v.at(file_f, rank_2) == pawn, g2 = v.at(file_g, rank_2) == pawn;
@@ -385,6 +387,13 @@ bool castle_sheltered(const board_t* board, int me, int flip) {
   if (f2 && g2 && h2 && knight_guard) return true;
   if (v.at(file_f, rank_4) == pawn && g2 && h2 && v.at(file_f, rank_1) == rook) return true;
   return false;
+}
+
+bool castle_sheltered(const board_t* board, int me, bool other_wing) {
+  if (me == white) {
+    return other_wing ? castle_sheltered<white, true>(board) : castle_sheltered<white, false>(board);
+  }
+  return other_wing ? castle_sheltered<black, true>(board) : castle_sheltered<black, false>(board);
 }
 
 // Penalty for missing or advanced own pawns in front of a king on file x at
@@ -460,9 +469,9 @@ int king_penalty(const board_t* board, int me) {
   bool sheltered = false;
   if (castle_pattern_enabled) {
     if (king == (g1 ^ king_side)) {
-      sheltered = castle_sheltered(board, me, king_side);
+      sheltered = castle_sheltered(board, me, false);
     } else if (king == (g1 ^ queen_side)) {
-      sheltered = castle_sheltered(board, me, queen_side);
+      sheltered = castle_sheltered(board, me, true);
     }
   }
 
