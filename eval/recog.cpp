@@ -177,16 +177,12 @@ bool draw_kbpkb(const int list[]) {
 
 // ---------------------------------------------------------------------------
 
-void eval_draw(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
-               int mul[2]) {
-  // Most positions meet no rule: no side has a flag the rules below read and
-  // the ending has no rule of its own (the switch at the end).
-  constexpr int rule_flags = side_flag_pawns_bishops | side_flag_single_bishop | side_flag_knight_pawn;
-  if (((mat_info->side_flags[white] | mat_info->side_flags[black]) & rule_flags) == 0 &&
-      mat_info->recog == recog_none) {
-    return;
-  }
+namespace {
 
+// The rules of eval_draw. Kept out of line so that eval_draw's quick return,
+// taken by most positions, does not pay for saving the registers the rules use.
+[[gnu::noinline]] void draw_rules(const board_t* board, const material_entry_t* mat_info,
+                                  const pawn_entry_t* pawn_info, int mul[2]) {
   for (int me = white; me <= black; me++) {
     const int opp = colour_opp(me);
     const int flags = mat_info->side_flags[me];
@@ -257,6 +253,20 @@ void eval_draw(const board_t* board, const material_entry_t* mat_info, const paw
   draw_init_list(list, board, pawn_side);
   const bool drawn = rule_stm != nullptr ? rule_stm(list, pawn_side_to_move(board, pawn_side)) : rule(list);
   if (drawn) mul[white] = mul[black] = mul_drawish;
+}
+
+}  // namespace
+
+void eval_draw(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
+               int mul[2]) {
+  // Most positions meet no rule: no side has a flag the rules read and the
+  // ending has no rule of its own (the switch at the end of the rules).
+  constexpr int rule_flags = side_flag_pawns_bishops | side_flag_single_bishop | side_flag_knight_pawn;
+  if (((mat_info->side_flags[white] | mat_info->side_flags[black]) & rule_flags) == 0 &&
+      mat_info->recog == recog_none) {
+    return;
+  }
+  draw_rules(board, mat_info, pawn_info, mul);
 }
 
 bool recog_draw(const board_t* board, int thread) {
