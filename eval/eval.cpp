@@ -708,6 +708,7 @@ void eval_king(const board_t* board, const material_entry_t* mat_info, int* open
 }
 
 void eval_passer(const board_t* board, const pawn_entry_t* pawn_info, int* opening, int* endgame) {
+  if ((pawn_info->passed_files[white] | pawn_info->passed_files[black]) == 0) return;  // most positions
   int op[2] = {0, 0}, eg[2] = {0, 0};
   passer_terms(board, pawn_info, white, &op[white], &eg[white]);
   passer_terms(board, pawn_info, black, &op[black], &eg[black]);
