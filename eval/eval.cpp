@@ -126,8 +126,9 @@ constexpr king_zone_t king_zone_make() {
     for (int sq = 0; sq < 64; sq++) {
       const int file_gap = king % 8 > sq % 8 ? king % 8 - sq % 8 : sq % 8 - king % 8;
       const int rank_gap = king / 8 > sq / 8 ? king / 8 - sq / 8 : sq / 8 - king / 8;
-      if (file_gap <= king_zone_distance && rank_gap <= king_zone_distance)
+      if (file_gap <= king_zone_distance && rank_gap <= king_zone_distance) {
         table.squares[king] |= bitboard_t{1} << sq;
+      }
     }
   }
   return table;
@@ -261,10 +262,12 @@ void pattern_terms(const board_t* board, int* opening, int* endgame) {
 // walk's weight of a square, is 1 exactly for the squares outside them).
 inline int mobility(bitboard_t reach, bitboard_t own) { return bb_count(reach & ~own); }
 
-// A piece's 64-square index, seen from its own side: rank 1 is the side's first.
+// A piece's 64-square index and rank index, seen from its own side (rank_1
+// is the side's first rank), as square_rank_for gives it for a square.
 inline int sq64_for(int sq64, int me) { return me == white ? sq64 : sq64 ^ sq64_mirror_ranks; }
-inline bool in_enemy_half(int sq64, int me) { return sq64_for(sq64, me) >= 32; }  // ranks 5 to 8
-inline bool on_seventh(int sq64, int me) { return sq64_for(sq64, me) / 8 == 6; }
+inline int rank_for(int sq64, int me) { return rank_1 + sq64_for(sq64, me) / 8; }
+inline bool in_enemy_half(int sq64, int me) { return rank_for(sq64, me) >= rank_5; }
+inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; }
 
 // The piece terms of one side; each kind walks its own square set, which
 // gives the same sums as the piece list in any order.

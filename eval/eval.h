@@ -21,7 +21,10 @@ extern int lazy_eval_margin;         // "Vesk Lazy Eval Margin", centipawns
 extern bool castle_pattern_enabled;  // "Vesk King Safety"
 
 // Built by eval_init: 1 where a piece of the colour may move to (an empty
-// square or an enemy man), 0 for its own men and the edge.
+// square or an enemy man), 0 for its own men and the edge; and the weight of
+// each piece attacking the enemy king's zone. The terms count the same with
+// square sets (a square outside the own men counts 1); these tables state the
+// rules square by square, as the tests read them.
 extern int mobility_target[2][256];
 extern int king_attack_weight[256];
 
