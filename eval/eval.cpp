@@ -142,8 +142,14 @@ constexpr king_zone_t king_zone = king_zone_make();
 // line (by direction_steps) whose ray from the attacker meets the king's
 // zone at all, as a line that misses it cannot reach it.
 uint8_t approach_lines[approach_kinds][64][64];
+// By the king's square and the kind, the attacker squares whose entry above
+// is not 0: a knight there reaches the zone, a slider there may.
+bitboard_t approach_from[64][approach_kinds];
 
 void approach_lines_init() {
+  for (auto& sets : approach_from) {
+    for (bitboard_t& set : sets) set = 0;
+  }
   for (int kind = 0; kind < approach_kinds; kind++) {
     for (int king64 = 0; king64 < 64; king64++) {
       for (int from64 = 0; from64 < 64; from64++) {
@@ -158,6 +164,7 @@ void approach_lines_init() {
           if ((ray_bb[direction][from64] & king_zone.squares[king64]) != 0) lines |= 1u << direction;
         }
         approach_lines[kind][king64][from64] = static_cast<uint8_t>(lines);
+        if (lines != 0) approach_from[king64][kind] |= bb_of_sq64(from64);
       }
     }
   }
@@ -440,21 +447,26 @@ void king_attackers(const board_t* board, int me, int* attackers, int* weight) {
   const int king64 = square_to_sq64[king_square(board, me)];
   const bitboard_t zone = king_zone.squares[king64];
   const bitboard_t occupied = board_occupied(board);
-  for (bitboard_t set = board_men(board, type_knight, opp); set != 0; set = bb_without_lowest(set)) {
-    if (approach_lines[approach_knight][king64][bb_lowest(set)] != 0)
-      *attackers += 1, *weight += knight_attack_weight;
+  // Only the pieces on the squares approach_from marks need looking at.
+  const bitboard_t* from = approach_from[king64];
+  for (bitboard_t set = board_men(board, type_knight, opp) & from[approach_knight]; set != 0;
+       set = bb_without_lowest(set)) {
+    *attackers += 1, *weight += knight_attack_weight;
   }
-  for (bitboard_t set = board_men(board, type_bishop, opp); set != 0; set = bb_without_lowest(set)) {
+  for (bitboard_t set = board_men(board, type_bishop, opp) & from[approach_bishop]; set != 0;
+       set = bb_without_lowest(set)) {
     if (slider_reaches(approach_bishop, bb_lowest(set), king64, zone, occupied)) {
       *attackers += 1, *weight += bishop_attack_weight;
     }
   }
-  for (bitboard_t set = board_men(board, type_rook, opp); set != 0; set = bb_without_lowest(set)) {
+  for (bitboard_t set = board_men(board, type_rook, opp) & from[approach_rook]; set != 0;
+       set = bb_without_lowest(set)) {
     if (slider_reaches(approach_rook, bb_lowest(set), king64, zone, occupied)) {
       *attackers += 1, *weight += rook_attack_weight;
     }
   }
-  for (bitboard_t set = board_men(board, type_queen, opp); set != 0; set = bb_without_lowest(set)) {
+  for (bitboard_t set = board_men(board, type_queen, opp) & from[approach_queen]; set != 0;
+       set = bb_without_lowest(set)) {
     if (slider_reaches(approach_queen, bb_lowest(set), king64, zone, occupied)) {
       *attackers += 1, *weight += queen_attack_weight;
     }
