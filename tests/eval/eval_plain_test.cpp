@@ -13,6 +13,7 @@
 #include "board/attack.h"
 #include "board/list.h"
 #include "board/move_gen.h"
+#include "board/move_legal.h"
 #include "eval/recog.h"
 #include "eval_setup.h"
 
@@ -240,7 +241,7 @@ std::string position_text(const board_t* board) {
 }
 
 TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
-  init_eval_tables();
+  init_tables_once();
   int positions = 0;
   for_eval_positions([&](const board_t* board) {
     material_entry_t mat_info;
@@ -261,7 +262,7 @@ TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
 
 // With the castle patterns on and off.
 TEST(EvalPlain, KingSafetyMatchesThePlainRules) {
-  init_eval_tables();
+  init_tables_once();
   option_scope_t options;
   int positions = 0, in_danger = 0, attacked = 0, sheltered = 0;
   for (const char* castle_pattern : {"true", "false"}) {
