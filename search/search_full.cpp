@@ -449,6 +449,7 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
           eval(board, alpha, beta, thread) < beta)) {
       null_undo_record null_undo;
       null_move_do(board, &null_undo);
+      if (depth - reduction - 1 > 0) trans_prefetch(&transposition_table, board->key);
       int value = -full_search(board, -beta, 1 - beta, depth - reduction - 1, height + 1, child_pv,
                                -node_type, false, thread);
       null_move_undo(board, &null_undo);
@@ -573,6 +574,7 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
 
       undo_record undo;
       move_do(board, move, &undo);
+      if (new_depth > 0) trans_prefetch(&transposition_table, board->key);
       int value;
       if (node_type == node_pv) {
         if (best_value == value_none) {

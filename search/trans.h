@@ -66,6 +66,17 @@ void trans_set_date(trans_table* table, int date);
 uint32_t trans_entry_count(int megabytes);
 
 bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit);
+
+// Starts loading the key's cluster into the cache without waiting for it. A
+// probe of a table larger than the caches misses nearly every time; asked
+// for right after the move that leads to the position, the load overlaps
+// with the work the child node does before its probe. A cluster may start
+// anywhere in a cache line, so its last entry may lie in the next line.
+inline void trans_prefetch(const trans_table* table, uint64_t key) {
+  const trans_entry* cluster = table->entries + (static_cast<uint32_t>(key) & table->mask);
+  __builtin_prefetch(cluster);
+  __builtin_prefetch(cluster + trans_cluster_size - 1);
+}
 void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value);
 
 double trans_hashfull(const trans_table* table);  // per mille
