@@ -1,5 +1,10 @@
 #include "search/trans.h"
 
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "eval/value.h"
@@ -14,6 +19,11 @@ constexpr int hash_megabytes_default = 16;
 constexpr int hash_megabytes_min = 4;
 constexpr int hash_megabytes_max = 1024;
 constexpr uint32_t entry_bytes = 16;
+// The table's memory starts on a boundary of this many bytes, the size of a
+// large page on x86-64: the system can then back it with large pages, and
+// a probe, which lands anywhere in the table, no longer misses the address
+// translation cache as well as the data cache.
+constexpr size_t table_alignment = size_t{2} << 20;
 // Replacement score of an entry (the highest goes): its age counts above
 // everything, then a shallower depth, then fewer bound flags.
 constexpr int replace_age_weight = 1024;
@@ -53,6 +63,19 @@ trans_entry* cluster_of(const trans_table* table, uint64_t key) {
   return table->entries + (static_cast<uint32_t>(key) & table->mask);
 }
 
+// Memory for the entries, aligned to table_alignment, with the system asked
+// for large pages where it offers them (a hint: without them the table
+// works the same, only slower).
+void* table_memory(size_t bytes) {
+  void* block = nullptr;
+  int error = posix_memalign(&block, table_alignment, bytes);
+  if (error != 0) my_fatal("trans_alloc(): posix_memalign(): %s\n", strerror(error));
+#ifdef MADV_HUGEPAGE
+  madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
 void used_bump(trans_table* table) {
   table->used.store(table->used.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
@@ -80,13 +103,13 @@ void trans_alloc(trans_table* table) {
   uint32_t count = trans_entry_count(option_get_hash());
   table->size = count + trans_cluster_size - 1;
   table->mask = count - 1;
-  table->entries = static_cast<trans_entry*>(my_malloc(static_cast<size_t>(table->size) * sizeof(trans_entry)));
+  table->entries = static_cast<trans_entry*>(table_memory(static_cast<size_t>(table->size) * sizeof(trans_entry)));
   for (uint32_t i = 0; i < table->size; i++) new (&table->entries[i]) trans_entry;
   trans_clear(table);
 }
 
 void trans_free(trans_table* table) {
-  my_free(table->entries);
+  free(table->entries);
   table->entries = nullptr;
   table->size = 0;
   table->mask = 0;
