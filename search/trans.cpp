@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "eval/value.h"
 #include "frontend/option.h"
@@ -54,9 +53,18 @@ entry_data data_unpack(uint64_t data) {
   return fields;
 }
 
+// The relaxed atomic accesses of an entry word during a search.
+uint64_t word_load(const uint64_t& word) {
+  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(word)).load(std::memory_order_relaxed);
+}
+
+void word_store(uint64_t& word, uint64_t value) {
+  std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+
 void entry_store(trans_entry* entry, uint64_t key, uint64_t data) {
-  entry->data_word.store(data, std::memory_order_relaxed);
-  entry->key_word.store(key ^ data, std::memory_order_relaxed);
+  word_store(entry->data_word, data);
+  word_store(entry->key_word, key ^ data);
 }
 
 trans_entry* cluster_of(const trans_table* table, uint64_t key) {
@@ -104,7 +112,6 @@ void trans_alloc(trans_table* table) {
   table->size = count + trans_cluster_size - 1;
   table->mask = count - 1;
   table->entries = static_cast<trans_entry*>(table_memory(static_cast<size_t>(table->size) * sizeof(trans_entry)));
-  for (uint32_t i = 0; i < table->size; i++) new (&table->entries[i]) trans_entry;
   trans_clear(table);
 }
 
@@ -117,8 +124,11 @@ void trans_free(trans_table* table) {
 
 void trans_clear(trans_table* table) {
   trans_set_date(table, 0);
+  // Called only between searches (no other thread touches the table), so
+  // plain stores, which the compiler widens, are enough.
   uint64_t cleared = data_pack(no_move, trans_depth_cleared, 0, 0, 0);
-  for (uint32_t i = 0; i < table->size; i++) entry_store(&table->entries[i], 0, cleared);
+  const trans_entry fresh{cleared, cleared};  // key 0, so the key word is the data word
+  for (uint32_t i = 0; i < table->size; i++) table->entries[i] = fresh;
 }
 
 void trans_set_date(trans_table* table, int date) {
@@ -134,8 +144,8 @@ void trans_set_date(trans_table* table, int date) {
 bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit) {
   const trans_entry* cluster = cluster_of(table, key);
   for (int i = 0; i < trans_cluster_size; i++) {
-    uint64_t data = cluster[i].data_word.load(std::memory_order_relaxed);
-    uint64_t key_word = cluster[i].key_word.load(std::memory_order_relaxed);
+    uint64_t data = word_load(cluster[i].data_word);
+    uint64_t key_word = word_load(cluster[i].key_word);
     if ((key_word ^ data) != key) continue;
     entry_data fields = data_unpack(data);
     hit->move = fields.move;
@@ -151,8 +161,8 @@ void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int f
   trans_entry* cluster = cluster_of(table, key);
 
   for (int i = 0; i < trans_cluster_size; i++) {
-    uint64_t data = cluster[i].data_word.load(std::memory_order_relaxed);
-    if ((cluster[i].key_word.load(std::memory_order_relaxed) ^ data) != key) continue;
+    uint64_t data = word_load(cluster[i].data_word);
+    if ((word_load(cluster[i].key_word) ^ data) != key) continue;
     entry_data old = data_unpack(data);
     if (old.date != table->date) used_bump(table);
     // A search result for the position replaces the stored one, even a
@@ -178,7 +188,7 @@ void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int f
   int victim_score = 0;
   int victim_date = 0;
   for (int i = 0; i < trans_cluster_size; i++) {
-    entry_data fields = data_unpack(cluster[i].data_word.load(std::memory_order_relaxed));
+    entry_data fields = data_unpack(word_load(cluster[i].data_word));
     int score = replace_age_weight * table->age[fields.date] - replace_depth_weight * fields.depth -
                 fields.flags;
     if (victim == nullptr || score > victim_score) {

@@ -22,16 +22,20 @@ constexpr int trans_depth_move_only = 129;  // written by pv_fill
 constexpr int trans_date_count = 16;
 constexpr int trans_cluster_size = 4;
 
-// One entry, 16 bytes, as two relaxed atomic words so that threads may read
-// and write entries concurrently without a data race. The data word packs,
+// One entry, 16 bytes, two words. While a search runs, threads read and
+// write them concurrently, always as relaxed atomic operations (through
+// std::atomic_ref, trans.cpp), so there is no data race; between searches,
+// when no thread searches, trans_clear writes them as plain memory, which
+// lets the compiler clear the table with wide stores. The data word packs,
 // from bit 0: move (16 bits), depth (8), date << 4 | flags (8), value (16,
 // signed). The key word holds key ^ data: an entry torn between two writers
 // then fails the key comparison instead of pairing one position's key with
 // another position's result.
 struct trans_entry {
-  std::atomic<uint64_t> key_word;
-  std::atomic<uint64_t> data_word;
+  alignas(std::atomic_ref<uint64_t>::required_alignment) uint64_t key_word;
+  uint64_t data_word;
 };
+static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
 
 struct trans_table {
   trans_entry* entries;  // size entries, or null before allocation
