@@ -4,7 +4,29 @@
 #include "board/bitboard.h"
 #include "eval/value.h"
 
+// Two forms of one evaluation. The set form below answers nearly every
+// call: the attackers are square sets and each capture picks the cheapest
+// set member, so nothing is sorted. The list form keeps each side's
+// attackers as a list sorted by piece code; it is the older, plainer
+// statement of the capture order and still answers the rare square where
+// more men bear than a list holds, so that its rule for dropping the extra
+// ones stays exactly as it was.
+
 namespace {
+
+// ---------------------------------------------------------------------------
+// The list form.
+
+// Attackers of one colour, sorted by piece code in decreasing order so that
+// the cheapest is last.
+struct alist_t {
+  int size;
+  int squares[alist_capacity];
+};
+
+struct alists_t {
+  alist_t list[colour_count];
+};
 
 // Among equal codes a new square goes after those already present. When the
 // list is full the most valuable attacker is dropped (or the new one, if it
@@ -74,9 +96,7 @@ int see_rec(alists_t* alists, const board_t* board, int colour, int to, int valu
   return gain > 0 ? gain : 0;
 }
 
-}  // namespace
-
-int see_move(move_t move, const board_t* board) {
+int see_by_lists(move_t move, const board_t* board) {
   int from = move_from(move);
   int to = move_to(move);
   int piece = board->squares[from];
@@ -116,5 +136,221 @@ int see_move(move_t move, const board_t* board) {
     recapture_value = value_queen;
   }
   int loss = value - see_rec(&alists, board, me, to, recapture_value);
+  return gain - (loss > 0 ? loss : 0);
+}
+
+// ---------------------------------------------------------------------------
+// The set form.
+
+// Every man that can take part, both sides together; each capture removes
+// one, so no exchange has more steps.
+constexpr int exchange_steps_max = 32;
+
+// Directions of direction_steps along a diagonal (-17, -15, 15, 17).
+constexpr bool direction_is_diagonal[direction_count] = {true, false, true, false, false, true, false, true};
+
+// The exchange on one square as square sets. A man is available from the
+// moment it joins until it has captured. Men that joined as direct
+// attackers are in direct; the sliders uncovered behind a capturer are
+// listed in the order they were uncovered; the sliders uncovered before any
+// capture (behind the moving man and behind a pawn taken en passant) are
+// kept apart. Ties between men of one code are decided from these.
+struct exchange_t {
+  const board_t* board;
+  int to64;
+  bitboard_t occupied;  // the board as it is: nothing is played
+  bitboard_t diagonal_sliders;  // bishops and queens of both colours
+  bitboard_t straight_sliders;  // rooks and queens of both colours
+  bitboard_t available[colour_count];
+  bitboard_t direct;
+  int uncovered_count;
+  int uncovered[exchange_steps_max];
+  int behind_mover64;  // -1 when none
+  int behind_ep64;     // -1 when none
+};
+
+// The slider of either colour right behind the man on sq64, seen from the
+// exchange square, or -1. Squares are never emptied, but every man behind
+// sq64 on that line is still unused: it could only have joined through the
+// men in front of it.
+int slider_behind(const exchange_t* ex, int sq64) {
+  int direction = direction_to(ex->to64, sq64);
+  if (direction < 0) return -1;
+  int behind64 = bb_first_on_ray(direction, sq64, ex->occupied);
+  if (behind64 < 0) return -1;
+  bitboard_t sliders = direction_is_diagonal[direction] ? ex->diagonal_sliders : ex->straight_sliders;
+  return bb_has_sq64(sliders, behind64) ? behind64 : -1;
+}
+
+int colour_on(const exchange_t* ex, int sq64) {
+  return bb_has_sq64(ex->board->colour_bb[white], sq64) ? white : black;
+}
+
+// Before any capture: the slider behind sq64 joins; returns its square or -1.
+int join_behind(exchange_t* ex, int sq64) {
+  int behind64 = slider_behind(ex, sq64);
+  if (behind64 >= 0) ex->available[colour_on(ex, behind64)] |= bb_of_sq64(behind64);
+  return behind64;
+}
+
+// After the man on sq64 has captured: the slider behind it joins, last of all.
+void uncover_behind(exchange_t* ex, int sq64) {
+  int behind64 = slider_behind(ex, sq64);
+  if (behind64 < 0) return;
+  ex->available[colour_on(ex, behind64)] |= bb_of_sq64(behind64);
+  ex->uncovered[ex->uncovered_count++] = behind64;
+}
+
+// Every man of either colour that attacks the exchange square directly: a
+// slider when it is the first man on its ray from the square.
+bitboard_t direct_attackers(const exchange_t* ex) {
+  const bitboard_t* kinds = ex->board->kind_bb;
+  int to64 = ex->to64;
+  bitboard_t square = bb_of_sq64(to64);
+  // A pawn attacks the square from where a pawn of the other colour on the
+  // square would attack.
+  bitboard_t attackers = (bb_pawn_attacks(square, black) & kinds[kind_white_pawn]) |
+                         (bb_pawn_attacks(square, white) & kinds[kind_black_pawn]) |
+                         (knight_bb[to64] & (kinds[kind_white_knight] | kinds[kind_black_knight])) |
+                         (king_bb[to64] & (kinds[kind_white_king] | kinds[kind_black_king]));
+  bitboard_t sliders = (bishop_lines_bb[to64] & ex->diagonal_sliders) | (rook_lines_bb[to64] & ex->straight_sliders);
+  for (; sliders != 0; sliders = bb_without_lowest(sliders)) {
+    int from64 = bb_lowest(sliders);
+    if (bb_first_on_ray(direction_to(to64, from64), to64, ex->occupied) == from64) attackers |= bb_of_sq64(from64);
+  }
+  return attackers;
+}
+
+// Among several available men of one code, the one that joined last.
+int latest_joined(const exchange_t* ex, bitboard_t tied, int type) {
+  if ((tied & ~ex->direct) != 0) {
+    for (int i = ex->uncovered_count - 1; i >= 0; i--) {
+      if (bb_has_sq64(tied, ex->uncovered[i])) return ex->uncovered[i];
+    }
+    // The others joined before any capture, before the direct attackers;
+    // behind the captured pawn after behind the mover.
+    if ((tied & ex->direct) == 0) {
+      return ex->behind_ep64 >= 0 && bb_has_sq64(tied, ex->behind_ep64) ? ex->behind_ep64 : ex->behind_mover64;
+    }
+  }
+  tied &= ex->direct;
+  // Pawns join higher file first, so the one on the lower file is later.
+  if (type == type_pawn) return bb_lowest(tied);
+  // Pieces join in piece-list order.
+  int latest64 = -1;
+  int latest_index = -1;
+  for (; tied != 0; tied = bb_without_lowest(tied)) {
+    int sq64 = bb_lowest(tied);
+    int index = ex->board->list_index[sq64_to_square[sq64]];
+    if (index > latest_index) {
+      latest_index = index;
+      latest64 = sq64;
+    }
+  }
+  return latest64;
+}
+
+// Takes the colour's next capturer out of the available men: the lowest
+// code, ties to the man that joined last. -1 when the colour has none.
+int next_capturer(exchange_t* ex, int colour) {
+  bitboard_t mine = ex->available[colour];
+  if (mine == 0) return -1;
+  for (int type = type_pawn; type <= type_king; type++) {
+    bitboard_t of_type = mine & board_men(ex->board, type, colour);
+    if (of_type == 0) continue;
+    int sq64 = bb_without_lowest(of_type) == 0 ? bb_lowest(of_type) : latest_joined(ex, of_type, type);
+    ex->available[colour] ^= bb_of_sq64(sq64);
+    return sq64;
+  }
+  return -1;  // not reached: every available man is of some type
+}
+
+// What the colour to capture next on the square can gain at best, never
+// below zero, when a man worth value stands there: each side in turn takes
+// with its next capturer or stops. The gains are folded from the last
+// capture back to the first.
+int exchange_gain(exchange_t* ex, int colour, int value) {
+  int to = sq64_to_square[ex->to64];
+  int worth[exchange_steps_max];  // what each capture takes
+  int steps = 0;
+  int tail = 0;                   // the gain of the side after the last capture
+  for (;;) {
+    int from64 = next_capturer(ex, colour);
+    if (from64 < 0) break;
+    uncover_behind(ex, from64);
+    // A king stands on the square: taking it wins all.
+    if (value == value_king) {
+      tail = value_king;
+      break;
+    }
+    int capturer = piece_value[ex->board->squares[sq64_to_square[from64]]];
+    if (capturer == value_pawn && promotion_rank[to]) {
+      value += value_queen - value_pawn;
+      capturer = value_queen;
+    }
+    worth[steps++] = value;
+    value = capturer;
+    colour = colour_opp(colour);
+  }
+  int gain = tail;
+  while (steps > 0) {
+    gain = worth[--steps] - gain;
+    if (gain < 0) gain = 0;
+  }
+  return gain;
+}
+
+}  // namespace
+
+int see_move(move_t move, const board_t* board) {
+  int from = move_from(move);
+  int to = move_to(move);
+  int piece = board->squares[from];
+  int me = piece_colour(piece);
+  int opp = colour_opp(me);
+
+  if (move_is_promote(move)) piece = move_promote(move);
+  int value = piece_value[piece];  // what then stands on to
+
+  exchange_t ex;
+  ex.board = board;
+  ex.to64 = square_to_sq64[to];
+  ex.occupied = board_occupied(board);
+  bitboard_t queens = board->kind_bb[kind_white_queen] | board->kind_bb[kind_black_queen];
+  ex.diagonal_sliders = board->kind_bb[kind_white_bishop] | board->kind_bb[kind_black_bishop] | queens;
+  ex.straight_sliders = board->kind_bb[kind_white_rook] | board->kind_bb[kind_black_rook] | queens;
+  ex.available[white] = 0;
+  ex.available[black] = 0;
+  ex.uncovered_count = 0;
+  ex.behind_mover64 = join_behind(&ex, square_to_sq64[from]);
+  ex.behind_ep64 = -1;
+
+  int gain = piece_value[board->squares[to]];
+  if (move_is_promote(move)) gain += value - value_pawn;
+  if (move_is_en_passant(move)) {
+    gain += value_pawn;
+    ex.behind_ep64 = join_behind(&ex, square_to_sq64[to ^ 16]);
+  }
+
+  // Ours without the man that makes the move: a push or a castling king
+  // does not attack its destination, and a capturer has captured already.
+  ex.direct = direct_attackers(&ex) & ~bb_of_square(from);
+  ex.available[opp] |= ex.direct & board->colour_bb[opp];
+  if (ex.available[opp] == 0) return gain;
+  // The king took a defended man: an illegal move, whatever follows.
+  if (value == value_king) return gain - value_king;
+  ex.available[me] |= ex.direct & board->colour_bb[me];
+  if (__builtin_popcountll(ex.available[white] | ex.available[black]) > alist_capacity) [[unlikely]] {
+    return see_by_lists(move, board);
+  }
+
+  int recapturer64 = next_capturer(&ex, opp);
+  uncover_behind(&ex, recapturer64);
+  int recapture_value = piece_value[board->squares[sq64_to_square[recapturer64]]];
+  if (recapture_value == value_pawn && promotion_rank[to]) {
+    value += value_queen - value_pawn;
+    recapture_value = value_queen;
+  }
+  int loss = value - exchange_gain(&ex, me, recapture_value);
   return gain - (loss > 0 ? loss : 0);
 }

@@ -2,23 +2,21 @@
 // capture sequence on one square that a move starts, both sides recapturing
 // with their cheapest attacker and stopping when going on would lose. The
 // board is only read; nothing is played.
+//
+// The order of the captures is fixed in every detail, because the search's
+// decisions depend on the values: each side takes with its lowest piece
+// code first; among men of one code the one that joined the exchange last
+// goes first, where the men join in this order: the slider uncovered behind
+// the moving man (and, for en passant, behind the captured pawn), then the
+// direct attackers in piece-list order followed by the pawn on the higher
+// and the one on the lower file, then every slider uncovered behind a man
+// that has captured, as it is uncovered. A side holds at most fifteen
+// attackers; when more bear on the square its most valuable one is dropped.
 #pragma once
 
 #include "board/board.h"
 #include "board/move.h"
 
-// Attackers of one colour, sorted by piece code in decreasing order so that
-// the cheapest is last. Fifteen squares hold every attacker an ordinary game
-// can produce; a hand-made position with more keeps the fifteen cheapest.
 constexpr int alist_capacity = 15;
-
-struct alist_t {
-  int size;
-  int squares[alist_capacity];
-};
-
-struct alists_t {
-  alist_t list[2];
-};
 
 int see_move(move_t move, const board_t* board);

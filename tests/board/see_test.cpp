@@ -33,6 +33,12 @@ const SeeCase see_cases[] = {
     {"pawn recapture on the last rank promotes", "4k3/8/8/1R6/8/8/p7/1n2K3 w - - 0 1", "b5b1", 325 - 1400},
     {"quiet move onto a guarded square", "4k3/8/2p5/8/8/8/8/3RK3 w - - 0 1", "d1d5", -500},
     {"bishop behind the queen recaptures", "4k3/8/5p2/4n3/3Q4/2B5/8/4K3 w - - 0 1", "d4e5", 325 - (1000 - 100)},
+    // Two queens join before any capture, d4 (behind the pawn taken en
+    // passant) after f4 (behind the mover), so d4 takes first and uncovers
+    // the rook on d3 for Black: Bxd6 Qd4xd6 Rxd6 Qxd6 Kxd6. Taking with f4
+    // first would make it 100.
+    {"en passant: of two queens the one that joined last takes first", "1b6/8/2k5/3pP3/3Q1Q2/3r4/8/7K w - d6 0 1",
+     "e5d6", 100 - 100},
 };
 
 TEST(See, WorkedValues) {
@@ -157,6 +163,105 @@ TEST(See, MatchesThePlainWalkOnRandomPositions) {
     }
   });
   EXPECT_GT(moves, 20000);
+}
+
+// Random boards crowded with sliders: every square is fought over by several
+// men of one kind, with sliders of both colours lined up behind them, which
+// random play seldom shows. The ties between men of one code, decided by the
+// order they joined in, and the sliders uncovered for the other side are what
+// this exercises; a square where more men bear than a list holds is answered
+// by the list form and also shows up here now and then.
+std::string crowded_fen(std::mt19937* random) {
+  static const char pieces[] = "QQRRBBBNPPPP";
+  std::string grid(64, '.');
+  auto place = [&](char man, bool pawn) {
+    for (;;) {
+      int sq = static_cast<int>((*random)() % 64);
+      if (grid[sq] != '.' || (pawn && (sq < 8 || sq >= 56))) continue;
+      grid[sq] = man;
+      return;
+    }
+  };
+  place('K', false);
+  place('k', false);
+  for (int colour = white; colour <= black; colour++) {
+    int men = 6 + static_cast<int>((*random)() % 10);
+    int pawns = 0;
+    for (int i = 0; i < men; i++) {
+      char man = pieces[(*random)() % (sizeof pieces - 1)];
+      if (man == 'P' && ++pawns > 8) man = 'N';
+      place(colour == white ? man : static_cast<char>(man - 'A' + 'a'), man == 'P');
+    }
+  }
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--) {
+    int gap = 0;
+    for (int file = 0; file < 8; file++) {
+      char man = grid[rank * 8 + file];
+      if (man == '.') {
+        gap++;
+        continue;
+      }
+      if (gap > 0) fen += static_cast<char>('0' + gap);
+      gap = 0;
+      fen += man;
+    }
+    if (gap > 0) fen += static_cast<char>('0' + gap);
+    if (rank > 0) fen += '/';
+  }
+  return fen + ((*random)() % 2 == 0 ? " w - - 0 1" : " b - - 0 1");
+}
+
+// Whether the side not to move stands in check, by plain geometry: such a
+// position cannot be set up.
+bool other_king_attacked(const std::string& fen) {
+  // The board record of an empty position holds the 16x16 frame; only its
+  // squares are filled in, for naive_attacks.
+  auto board = board_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  int rank = rank_8, file = file_a;
+  size_t i = 0;
+  for (; fen[i] != ' '; i++) {
+    char c = fen[i];
+    if (c == '/') {
+      rank--;
+      file = file_a;
+    } else if (c >= '1' && c <= '8') {
+      for (int k = 0; k < c - '0'; k++) board->squares[square_make(file++, rank)] = empty;
+    } else {
+      board->squares[square_make(file++, rank)] = piece_from_char(c);
+    }
+  }
+  int mover = fen[i + 1] == 'w' ? white : black;
+  int king = kind_make(type_king, colour_opp(mover));
+  int king_square = square_none;
+  for (int sq64 = 0; sq64 < 64; sq64++) {
+    if (piece_kind12[board->squares[sq64_to_square[sq64]]] == king) king_square = sq64_to_square[sq64];
+  }
+  for (int sq64 = 0; sq64 < 64; sq64++) {
+    int from = sq64_to_square[sq64];
+    if (piece_is_colour(board->squares[from], mover) && naive_attacks(board.get(), from, king_square)) return true;
+  }
+  return false;
+}
+
+TEST(See, MatchesThePlainWalkOnCrowdedRandomBoards) {
+  std::mt19937 random(20260115);
+  int boards = 0;
+  int exchanges = 0;
+  while (boards < 3000) {
+    std::string fen = crowded_fen(&random);
+    if (other_king_attacked(fen)) continue;
+    boards++;
+    auto board = board_of(fen.c_str());
+    list_t list;
+    gen_moves(&list, board.get());
+    for (int i = 0; i < list.size; i++) {
+      move_t move = list.moves[i];
+      ASSERT_EQ(see_move(move, board.get()), reference_see(move, board.get())) << fen << " " << move_text(move);
+      exchanges += board->squares[move_to(move)] != empty;
+    }
+  }
+  EXPECT_GT(exchanges, 20000);
 }
 
 }  // namespace
