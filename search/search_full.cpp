@@ -510,6 +510,8 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
     bool futility_known = false;
     int futility_value = 0;
     bool tactical_streak = true;
+    // History pruning's bound on a move's hit ratio at this depth.
+    const int history_bound = history_prune_scale * params.history_threshold / (depth + depth % 2);
 
     while (move_t move = sort_next(&sort, thread)) {
       const bool gives_check = move_is_check(move, board);
@@ -537,8 +539,7 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
                             new_depth < depth && !passed && !gives_check;
 
       // History pruning: late quiet moves that rarely cut here are skipped.
-      if (prunable && played_count > depth &&
-          sort.hist_value < history_prune_scale * params.history_threshold / (depth + depth % 2)) {
+      if (prunable && played_count > depth && sort_hist_value_below(&sort, history_bound, thread)) {
         continue;
       }
 

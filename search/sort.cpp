@@ -202,7 +202,7 @@ void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int 
   sort->killer_2 = killer_table[thread][height][1];
   sort->board = board;
   sort->attack = attack;
-  sort->hist_value = history_ratio_max;
+  sort->last_quiet = no_move;
   sort->pos = 0;
   list_clear(&sort->bad_list);
 
@@ -225,7 +225,7 @@ move_t sort_next(sort_state* sort, int thread) {
   do {
     while (sort->pos < sort->list.size) {
       move_t move = sort->list.moves[sort->pos++];
-      sort->hist_value = history_ratio_max;
+      sort->last_quiet = no_move;
       switch (sort->filter) {
         case filter_evasions:
           return move;
@@ -250,7 +250,7 @@ move_t sort_next(sort_state* sort, int thread) {
         case filter_quiet:
           if (move == sort->trans_move || move == sort->killer_1 || move == sort->killer_2) break;
           if (pseudo_is_legal(move, board)) {
-            sort->hist_value = history_ratio(move, board, thread);
+            sort->last_quiet = move;
             return move;
           }
           break;
@@ -265,6 +265,17 @@ move_t sort_next(sort_state* sort, int thread) {
   return no_move;
 }
 
+int sort_hist_value(const sort_state* sort, int thread) {
+  if (sort->last_quiet == no_move) return history_ratio_max;
+  return history_ratio(sort->last_quiet, sort->board, thread);
+}
+
+bool sort_hist_value_below(const sort_state* sort, int bound, int thread) {
+  if (sort->last_quiet == no_move) return history_ratio_max < bound;
+  int index = history_index(sort->last_quiet, sort->board);
+  return hist_hit_table[thread][index] * history_ratio_max < bound * hist_tot_table[thread][index];
+}
+
 void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks) {
   sort->depth = 0;
   sort->height = 0;
@@ -273,7 +284,7 @@ void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, b
   sort->killer_2 = no_move;
   sort->board = board;
   sort->attack = attack;
-  sort->hist_value = history_ratio_max;
+  sort->last_quiet = no_move;
   sort->pos = 0;
   list_clear(&sort->list);
   list_clear(&sort->bad_list);

@@ -72,7 +72,9 @@ struct sort_state {
   int stage_index;
   sort_filter filter;
   int pos;
-  int hist_value;  // history ratio of the last quiet move returned, else 16384
+  // The move last returned when it came from the quiet stage, else no_move:
+  // its history ratio is worked out only if history pruning asks for it.
+  move_t last_quiet;
   board_t* board;
   const attack_info* attack;
   list_t list;
@@ -89,6 +91,15 @@ void sort_reset(int thread);
 void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int depth, int height,
                move_t trans_move, int thread);
 move_t sort_next(sort_state* sort, int thread);  // no_move when exhausted
+
+// The history value of the move sort_next returned last: its history ratio
+// when it came from the quiet stage, else history_ratio_max. Valid until the
+// history tables change.
+int sort_hist_value(const sort_state* sort, int thread);
+// sort_hist_value(sort, thread) < bound, without dividing: the ratio is
+// hit * history_ratio_max / total rounded down, which is below an integer
+// bound exactly when hit * history_ratio_max < bound * total.
+bool sort_hist_value_below(const sort_state* sort, int bound, int thread);
 
 // Quiescence: in check every legal evasion; otherwise tactical moves that do
 // not lose material, then (when checks is true) quiet checking moves.

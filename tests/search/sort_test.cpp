@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ class SortTest : public ::testing::Test {
     std::vector<move_t> moves;
     for (move_t m; (m = sort_next(&sort, thread)) != no_move;) {
       moves.push_back(m);
-      if (hist_values != nullptr) hist_values->push_back(sort.hist_value);
+      if (hist_values != nullptr) hist_values->push_back(sort_hist_value(&sort, thread));
     }
     EXPECT_EQ(sort_next(&sort, thread), no_move);  // stays exhausted
     return moves;
@@ -135,6 +136,28 @@ TEST_F(SortTest, StagesComeInOrderWithTheirFilters) {
     EXPECT_EQ(hist_values[i], ratio) << got[i];
   }
   EXPECT_EQ(hist_values[5], 12288);  // d1e2: 3 hits in 4
+}
+
+// History pruning compares without dividing; over random counters it must
+// decide exactly as the ratio would, at the bounds next to the ratio too.
+TEST_F(SortTest, HistoryBoundTestAgreesWithTheRatio) {
+  std::mt19937 random(15);
+  for (int round = 0; round < 200; round++) {
+    for (int i = 0; i < history_size; i++) {
+      int total = 1 + static_cast<int>(random() % (history_max - 1));
+      hist_tot_table[thread][i] = static_cast<uint16_t>(total);
+      hist_hit_table[thread][i] = static_cast<uint16_t>(1 + random() % total);
+    }
+    sort_state sort;
+    sort_init(&sort, &board, &attack, 4, height, no_move, thread);
+    while (sort_next(&sort, thread) != no_move) {
+      int value = sort_hist_value(&sort, thread);
+      int drawn = static_cast<int>(random() % (2 * history_ratio_max + 2));
+      for (int bound : {0, 1, value - 1, value, value + 1, drawn, history_ratio_max, history_ratio_max + 1}) {
+        ASSERT_EQ(sort_hist_value_below(&sort, bound, thread), value < bound) << value << " " << bound;
+      }
+    }
+  }
 }
 
 TEST_F(SortTest, TransMoveIsReturnedOnceWhateverItIs) {
