@@ -670,16 +670,23 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   sort_state sort;
   sort_init_qs(&sort, board, &attack, depth >= thread_state[thread].check_threshold);
   pv_line child_pv;
-  while (move_t move = sort_next_qs(&sort)) {
+  while (move_t move = sort_next_qs_candidate(&sort)) {
+    // Delta pruning: a move that cannot lift the score to alpha even with
+    // the margin is not searched; its estimate still counts for the result.
+    int estimate = 0;
+    bool futile = false;
     if (use_delta && !delta_exempt(move, board)) {
-      int estimate = delta_base + delta_gain(move, board);
-      if (estimate <= alpha && !move_is_check(move, board)) {
-        if (estimate > best) {
-          best = estimate;
-          pv_clear(pv);
-        }
-        continue;
-      }
+      estimate = delta_base + delta_gain(move, board);
+      futile = estimate <= alpha && !move_is_check(move, board);
+    }
+    // A futile move that cannot raise the best score changes nothing,
+    // whether its stage's test (often an exchange evaluation) passes or not.
+    if (futile && estimate <= best) continue;
+    if (!sort_qs_accepts(&sort, move)) continue;
+    if (futile) {
+      best = estimate;
+      pv_clear(pv);
+      continue;
     }
 
     undo_record undo;

@@ -296,33 +296,39 @@ void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, b
   }
 }
 
-move_t sort_next_qs(sort_state* sort) {
-  board_t* board = sort->board;
+move_t sort_next_qs_candidate(sort_state* sort) {
   do {
-    while (sort->pos < sort->list.size) {
-      move_t move = sort->list.moves[sort->pos++];
-      switch (sort->filter) {
-        case filter_qs_evasions:
-          if (pseudo_is_legal(move, board)) return move;
-          break;
-        case filter_qs_captures:
-          // Losing captures and under-promotions are dropped, not deferred.
-          if (capture_is_good(move, board) && pseudo_is_legal(move, board)) return move;
-          break;
-        case filter_qs_checks:
-          if (see_move(move, board) >= 0 && pseudo_is_legal(move, board)) return move;
-          break;
-        case filter_none:
-        case filter_evasions:
-        case filter_trans:
-        case filter_good_captures:
-        case filter_bad_captures:
-        case filter_killers:
-        case filter_quiet:
-          break;  // not a quiescence batch
-      }
-    }
+    if (sort->pos < sort->list.size) return sort->list.moves[sort->pos++];
   } while (next_batch_qs(sort));
+  return no_move;
+}
+
+bool sort_qs_accepts(const sort_state* sort, move_t move) {
+  board_t* board = sort->board;
+  switch (sort->filter) {
+    case filter_qs_evasions:
+      return pseudo_is_legal(move, board);
+    case filter_qs_captures:
+      // Losing captures and under-promotions are dropped, not deferred.
+      return capture_is_good(move, board) && pseudo_is_legal(move, board);
+    case filter_qs_checks:
+      return see_move(move, board) >= 0 && pseudo_is_legal(move, board);
+    case filter_none:
+    case filter_evasions:
+    case filter_trans:
+    case filter_good_captures:
+    case filter_bad_captures:
+    case filter_killers:
+    case filter_quiet:
+      break;  // not a quiescence batch
+  }
+  return false;
+}
+
+move_t sort_next_qs(sort_state* sort) {
+  while (move_t move = sort_next_qs_candidate(sort)) {
+    if (sort_qs_accepts(sort, move)) return move;
+  }
   return no_move;
 }
 

@@ -105,6 +105,13 @@ bool sort_hist_value_below(const sort_state* sort, int bound, int thread);
 // not lose material, then (when checks is true) quiet checking moves.
 void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks);
 move_t sort_next_qs(sort_state* sort);
+// sort_next_qs in two steps, for a caller that can rule a move out more
+// cheaply than its stage's test (an exchange evaluation, a legality test):
+// the next candidate in order, unfiltered (no_move when exhausted), and
+// whether that candidate passes the test of its stage. A candidate must be
+// tested before the next one is asked for.
+move_t sort_next_qs_candidate(sort_state* sort);
+bool sort_qs_accepts(const sort_state* sort, move_t move);
 
 void note_moves(list_t* list, const board_t* board, int height, move_t trans_move, int thread);
 int capture_value(move_t move, const board_t* board);
