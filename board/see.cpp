@@ -300,9 +300,19 @@ int exchange_gain(exchange_t* ex, int colour, int value) {
   return gain;
 }
 
-}  // namespace
+// The exchange as it stands after the opponent's first recapture.
+struct exchange_open_t {
+  int gain;             // what the move itself takes (promotion included)
+  int value;            // what the recapture took: the man the move put there
+  int recapture_value;  // what then stands on the square
+  int side;             // the side to capture next: the mover's
+};
 
-int see_move(move_t move, const board_t* board) {
+// Sets the exchange up and plays it to the opponent's first recapture.
+// False, with *settled the exchange's value, when the value is decided
+// before: no recapture, an illegal king capture, or a square so crowded that
+// the list form answers.
+bool exchange_open(exchange_t* ex, move_t move, const board_t* board, exchange_open_t* open, int* settled) {
   int from = move_from(move);
   int to = move_to(move);
   int piece = board->squares[from];
@@ -312,45 +322,84 @@ int see_move(move_t move, const board_t* board) {
   if (move_is_promote(move)) piece = move_promote(move);
   int value = piece_value[piece];  // what then stands on to
 
-  exchange_t ex;
-  ex.board = board;
-  ex.to64 = square_to_sq64[to];
-  ex.occupied = board_occupied(board);
+  ex->board = board;
+  ex->to64 = square_to_sq64[to];
+  ex->occupied = board_occupied(board);
   bitboard_t queens = board->kind_bb[kind_white_queen] | board->kind_bb[kind_black_queen];
-  ex.diagonal_sliders = board->kind_bb[kind_white_bishop] | board->kind_bb[kind_black_bishop] | queens;
-  ex.straight_sliders = board->kind_bb[kind_white_rook] | board->kind_bb[kind_black_rook] | queens;
-  ex.available[white] = 0;
-  ex.available[black] = 0;
-  ex.uncovered_count = 0;
-  ex.behind_mover64 = join_behind(&ex, square_to_sq64[from]);
-  ex.behind_ep64 = -1;
+  ex->diagonal_sliders = board->kind_bb[kind_white_bishop] | board->kind_bb[kind_black_bishop] | queens;
+  ex->straight_sliders = board->kind_bb[kind_white_rook] | board->kind_bb[kind_black_rook] | queens;
+  ex->available[white] = 0;
+  ex->available[black] = 0;
+  ex->uncovered_count = 0;
+  ex->behind_mover64 = join_behind(ex, square_to_sq64[from]);
+  ex->behind_ep64 = -1;
 
   int gain = piece_value[board->squares[to]];
   if (move_is_promote(move)) gain += value - value_pawn;
   if (move_is_en_passant(move)) {
     gain += value_pawn;
-    ex.behind_ep64 = join_behind(&ex, square_to_sq64[to ^ 16]);
+    ex->behind_ep64 = join_behind(ex, square_to_sq64[to ^ 16]);
   }
 
   // Ours without the man that makes the move: a push or a castling king
   // does not attack its destination, and a capturer has captured already.
-  ex.direct = direct_attackers(&ex) & ~bb_of_square(from);
-  ex.available[opp] |= ex.direct & board->colour_bb[opp];
-  if (ex.available[opp] == 0) return gain;
+  ex->direct = direct_attackers(ex) & ~bb_of_square(from);
+  ex->available[opp] |= ex->direct & board->colour_bb[opp];
+  if (ex->available[opp] == 0) {
+    *settled = gain;
+    return false;
+  }
   // The king took a defended man: an illegal move, whatever follows.
-  if (value == value_king) return gain - value_king;
-  ex.available[me] |= ex.direct & board->colour_bb[me];
-  if (__builtin_popcountll(ex.available[white] | ex.available[black]) > alist_capacity) [[unlikely]] {
-    return see_by_lists(move, board);
+  if (value == value_king) {
+    *settled = gain - value_king;
+    return false;
+  }
+  ex->available[me] |= ex->direct & board->colour_bb[me];
+  if (__builtin_popcountll(ex->available[white] | ex->available[black]) > alist_capacity) [[unlikely]] {
+    *settled = see_by_lists(move, board);
+    return false;
   }
 
-  int recapturer64 = next_capturer(&ex, opp);
-  uncover_behind(&ex, recapturer64);
+  int recapturer64 = next_capturer(ex, opp);
+  uncover_behind(ex, recapturer64);
   int recapture_value = piece_value[board->squares[sq64_to_square[recapturer64]]];
   if (recapture_value == value_pawn && promotion_rank[to]) {
     value += value_queen - value_pawn;
     recapture_value = value_queen;
   }
-  int loss = value - exchange_gain(&ex, me, recapture_value);
-  return gain - (loss > 0 ? loss : 0);
+  open->gain = gain;
+  open->value = value;
+  open->recapture_value = recapture_value;
+  open->side = me;
+  return true;
+}
+
+// The exchange's value once the mover's side has won back what it could.
+int exchange_result(const exchange_open_t* open, int won_back) {
+  int loss = open->value - won_back;
+  return open->gain - (loss > 0 ? loss : 0);
+}
+
+}  // namespace
+
+int see_move(move_t move, const board_t* board) {
+  exchange_t ex;
+  exchange_open_t open;
+  int settled;
+  if (!exchange_open(&ex, move, board, &open, &settled)) return settled;
+  return exchange_result(&open, exchange_gain(&ex, open.side, open.recapture_value));
+}
+
+bool see_at_least(move_t move, const board_t* board, int threshold) {
+  exchange_t ex;
+  exchange_open_t open;
+  int settled;
+  if (!exchange_open(&ex, move, board, &open, &settled)) return settled >= threshold;
+  // What the mover's side wins back lies between nothing and the man on the
+  // square (a queen more if a pawn takes it on the last rank), and the
+  // result grows with it: often one end already decides.
+  int most_back = open.recapture_value + (promotion_rank[move_to(move)] ? value_queen - value_pawn : 0);
+  if (exchange_result(&open, 0) >= threshold) return true;
+  if (exchange_result(&open, most_back) < threshold) return false;
+  return exchange_result(&open, exchange_gain(&ex, open.side, open.recapture_value)) >= threshold;
 }

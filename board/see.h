@@ -20,3 +20,6 @@
 constexpr int alist_capacity = 15;
 
 int see_move(move_t move, const board_t* board);
+// see_move(move, board) >= threshold, answered without playing the exchange
+// out when its first recapture already decides it.
+bool see_at_least(move_t move, const board_t* board, int threshold);

@@ -204,7 +204,7 @@ int full_no_null(board_t* board, int alpha, int beta, int depth, int height, mov
   pv_line child_pv;
   while (move_t move = sort_next(&sort, thread)) {
     int new_depth = depth - 1;
-    if (move_is_check(move, board) && see_move(move, board) >= extension_see_floor) {
+    if (move_is_check(move, board) && see_at_least(move, board, extension_see_floor)) {
       new_depth = depth;
     }
     undo_record undo;
@@ -343,7 +343,7 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
     if (captures_into_simple_ending(move, board) || single_reply ||
         move_is_check(move, board) || pawn_move_is_passed(move, board)) {
       new_depth = depth;
-    } else if (move_is_tactical(move, board) && see_move(move, board) >= extension_see_floor) {
+    } else if (move_is_tactical(move, board) && see_at_least(move, board, extension_see_floor)) {
       new_depth = depth;
       child_capture_extended = true;
     }
@@ -524,12 +524,12 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
       } else if (single_reply) {
         new_depth = depth;
       } else if (gives_check) {
-        if (node_type == node_pv || see_move(move, board) >= extension_see_floor) new_depth = depth;
+        if (node_type == node_pv || see_at_least(move, board, extension_see_floor)) new_depth = depth;
       } else if (node_type == node_pv) {
         if (passed) {
           new_depth = depth;
         } else if (!capture_extended && move_is_tactical(move, board) &&
-                   see_move(move, board) >= extension_see_floor) {
+                   see_at_least(move, board, extension_see_floor)) {
           new_depth = depth;
           child_capture_extended = true;
         }

@@ -312,7 +312,7 @@ bool sort_qs_accepts(const sort_state* sort, move_t move) {
       // Losing captures and under-promotions are dropped, not deferred.
       return capture_is_good(move, board) && pseudo_is_legal(move, board);
     case filter_qs_checks:
-      return see_move(move, board) >= 0 && pseudo_is_legal(move, board);
+      return see_at_least(move, board, 0) && pseudo_is_legal(move, board);
     case filter_none:
     case filter_evasions:
     case filter_trans:
@@ -347,11 +347,11 @@ bool capture_is_good(move_t move, const board_t* board) {
   if (move_is_en_passant(move)) return true;
   if (move_is_underpromotion(move)) return false;
   int victim = board->squares[move_to(move)];
-  if (victim == empty) return see_move(move, board) >= 0;  // queen promotion
+  if (victim == empty) return see_at_least(move, board, 0);  // queen promotion
   if (move_is_promote(move)) return true;
   int mover = board->squares[move_from(move)];
   if (piece_value[victim] >= piece_value[mover]) return true;
-  return see_move(move, board) >= 0;
+  return see_at_least(move, board, 0);
 }
 
 int capture_value(move_t move, const board_t* board) {

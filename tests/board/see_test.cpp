@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "eval/value.h"
 #include "move_fixtures.h"
 
 namespace {
+
+// The thresholds the search and the evaluation ask about, and the edges
+// around the values exchanges take.
+void expect_threshold_answers(move_t move, const board_t* board, const std::string& where) {
+  int value = see_move(move, board);
+  for (int threshold : {-value_king, -1000, -325, -101, -100, -99, -1, 0, 1, 99, 100, 101, 325, 1000, value - 1,
+                        value, value + 1}) {
+    ASSERT_EQ(see_at_least(move, board, threshold), value >= threshold) << where << " " << move_text(move) << " "
+                                                                        << threshold;
+  }
+}
 
 struct SeeCase {
   const char* name;
@@ -47,6 +59,7 @@ TEST(See, WorkedValues) {
     move_t move = move_parse(c.move, board.get());
     ASSERT_NE(move, no_move) << c.name;
     EXPECT_EQ(see_move(move, board.get()), c.value) << c.name;
+    expect_threshold_answers(move, board.get(), c.name);
   }
 }
 
@@ -159,11 +172,13 @@ TEST(See, MatchesThePlainWalkOnRandomPositions) {
     for (int i = 0; i < list.size; i++) {
       ASSERT_EQ(see_move(list.moves[i], board), reference_see(list.moves[i], board))
           << board_picture(board) << move_text(list.moves[i]);
+      expect_threshold_answers(list.moves[i], board, board_picture(board));
       moves++;
     }
   });
   EXPECT_GT(moves, 20000);
 }
+
 
 // Random boards crowded with sliders: every square is fought over by several
 // men of one kind, with sliders of both colours lined up behind them, which
@@ -258,6 +273,7 @@ TEST(See, MatchesThePlainWalkOnCrowdedRandomBoards) {
     for (int i = 0; i < list.size; i++) {
       move_t move = list.moves[i];
       ASSERT_EQ(see_move(move, board.get()), reference_see(move, board.get())) << fen << " " << move_text(move);
+      expect_threshold_answers(move, board.get(), fen);
       exchanges += board->squares[move_to(move)] != empty;
     }
   }
