@@ -27,7 +27,7 @@ constexpr unsigned wdl_win = 4;
 
 // Known wins: the base plus the position's order, 0..syzygy_order_max.
 constexpr int syzygy_win_base = 12000;
-constexpr int syzygy_order_max = 4700;
+constexpr int syzygy_order_max = 7300;
 constexpr int known_win_floor = 3001;  // every known win stays above 3000
 constexpr int known_win_ceiling = 29743;
 static_assert(syzygy_win_base >= known_win_floor);

@@ -12,6 +12,7 @@
 
 #include "knowledge/egbb/egbb_score.h"
 #include "knowledge/egbb/egbb_symbols.h"
+#include "knowledge/egbb/kbnk_table.h"
 #include "knowledge/egbb/syzygy_file.h"
 
 namespace {
@@ -27,6 +28,19 @@ std::bitset<egbb_material_count> covered;
 
 bool material_covered(const egbb_position& position) {
   return covered[egbb_material(position, false)] || covered[egbb_material(position, true)];
+}
+
+// King, bishop and knight against a lone king, either colour.
+bool bishop_and_knight_table(const syzygy_table_name& table) {
+  for (int colour = 0; colour < 2; colour++) {
+    const int* strong = table.counts[colour];
+    const int* bare = table.counts[1 - colour];
+    if (table.men == 4 && strong[egbb_bishop - 1] == 1 && strong[egbb_knight - 1] == 1 &&
+        bare[egbb_king - 1] == 1) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // libfathom's own tb_init (see egbb_symbols.h).
@@ -91,6 +105,7 @@ void syzygy_release() {
 
 void syzygy_unload() {
   syzygy_release();
+  kbnk_release();
   without_standard_error([] { tb_free(); });
 }
 
@@ -100,19 +115,30 @@ int syzygy_load(const char* path) {
   // one such file keeps the whole set out.
   std::vector<syzygy_table_name> tables;
   int files = syzygy_directory_scan(path, &tables);
-  if (files <= 0) return 0;
-  fathom_init_fn init = fathom_init();
-  if (init == nullptr) return 0;
-  tables_initialised = init(path);
-  if (!tables_initialised || TB_LARGEST == 0) return 0;
+  fathom_init_fn init = files > 0 ? fathom_init() : nullptr;
+  if (init != nullptr) tables_initialised = init(path);
+  if (!tables_initialised || TB_LARGEST == 0) {
+    kbnk_release();
+    return 0;
+  }
   // libfathom maps a table at its first probe, and Debian's build does so
   // without a lock: two threads meeting an unmapped table at once corrupt
   // it. One probe of every table here, before any search thread probes,
   // leaves the search nothing but reads.
+  bool bishop_and_knight = false;
   for (const syzygy_table_name& table : tables) {
     egbb_position sample;
     if (syzygy_sample_position(table, &sample)) probe_wdl(sample);
     covered[syzygy_table_material(table)] = true;
+    bishop_and_knight = bishop_and_knight || bishop_and_knight_table(table);
+  }
+  // The mate distances that order the bishop-and-knight wins (a build costs
+  // a fraction of a second; a table built for an earlier load is kept).
+  // Without the memory those wins are ordered by the rule of thumb.
+  if (bishop_and_knight) {
+    kbnk_build();
+  } else {
+    kbnk_release();
   }
   tables_ready.store(true, std::memory_order_release);
   return files;

@@ -4,9 +4,13 @@ namespace {
 
 constexpr int men_weight = 7;    // progress per man gone
 constexpr int pawn_weight = 7;   // progress a pawn takes along when it goes
+constexpr int queen_weight = 1;  // progress per queen: a promotion to one is worth more
 constexpr int progress_offset = 21;  // three unmoved pawns among five men: 0
 
 constexpr int pawn_start_rank[2] = {1, 6};  // White's and Black's second rank
+
+static_assert(men_weight * (egbb_max_men - 4) + progress_offset == syzygy_mate_stage,
+              "four men without a pawn or a queen make the wide stage");
 
 int file_of(int square) { return square % 8; }
 int rank_of(int square) { return square / 8; }
@@ -44,8 +48,9 @@ int bishop_and_knight_pull(int square, int bishop_square) {
 }  // namespace
 
 int syzygy_progress(const egbb_position& position) {
-  int pawns = 0, advanced = 0;
+  int pawns = 0, advanced = 0, queens = 0;
   for (int i = 0; i < position.men; i++) {
+    queens += egbb_code_kind(position.codes[i]) == egbb_queen;
     if (egbb_code_kind(position.codes[i]) != egbb_pawn) continue;
     int colour = egbb_code_colour(position.codes[i]);
     int rank = rank_of(position.squares[i]);
@@ -53,7 +58,7 @@ int syzygy_progress(const egbb_position& position) {
     advanced += colour == 0 ? rank - pawn_start_rank[0] : pawn_start_rank[1] - rank;
   }
   int progress = men_weight * (egbb_max_men - position.men) + advanced - pawn_weight * pawns +
-                 progress_offset;
+                 queen_weight * queens + progress_offset;
   return progress < 0 ? 0 : progress > syzygy_progress_max ? syzygy_progress_max : progress;
 }
 
@@ -76,6 +81,10 @@ int syzygy_drive(const egbb_position& position, int winner) {
     }
   }
   bool bishop_and_knight = loser_bare && bishops == 1 && knights == 1 && others == 0;
+  if (bishop_and_knight) {
+    int plies = kbnk_mate_plies(position, winner);
+    if (plies >= 0) return syzygy_mate_ply_weight * (kbnk_longest_mate - plies);
+  }
   int pull = bishop_and_knight ? bishop_and_knight_pull(defending_king, bishop_square)
                                : syzygy_edge_weight * edge_pull(defending_king);
   int nearness = 7 - distance(attacking_king, defending_king);
@@ -83,5 +92,5 @@ int syzygy_drive(const egbb_position& position, int winner) {
 }
 
 int syzygy_order(const egbb_position& position, int winner) {
-  return syzygy_progress(position) * syzygy_progress_step + syzygy_drive(position, winner);
+  return syzygy_stage_start(syzygy_progress(position)) + syzygy_drive(position, winner);
 }

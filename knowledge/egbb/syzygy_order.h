@@ -7,26 +7,45 @@
 // it took the search from 5.4 million to a quarter million nodes a second
 // in K+R vs K, and made 100 ms moves take 450 ms in K+B+N vs K.
 //
-// The order instead is, first, irreversible progress: seven per man gone
-// and, per pawn, the ranks it has advanced less seven. Every capture and
-// every pawn move raises it and nothing else changes it, so the moves that
-// restart the fifty-move count always score above staying put, and the
-// count restarts as long as the win goes on. Within one stage of progress
-// it is how far the defending king has been driven: towards the edge and a
-// corner (a corner of the bishop's colour when bishop and knight mate) and
-// how close the attacking king stands, which is the way such mates are
-// forced.
+// The order instead is, first, irreversible progress: seven per man gone,
+// per pawn the ranks it has advanced less seven, and one per queen. Every
+// capture and every pawn move raises it and nothing else changes it, so the
+// moves that restart the fifty-move count always score above staying put,
+// and the count restarts as long as the win goes on; a pawn promotes to a
+// queen rather than to a piece that wins as well but more slowly. Within one
+// stage of progress it is how far the win has got: for king, bishop and
+// knight against king the exact distance to mate, which the library works
+// out itself when it loads (kbnk_table.h), since no rule of thumb carried
+// that mate far enough; otherwise how far the defending king has been
+// driven, towards the edge and a corner and the attacking king, which is
+// the way the other mates are forced.
+//
+// The engine takes 40 points a ply off a known win, as it takes one off a
+// mate, so the exact distances count 40 points a ply: a line one ply longer
+// to a position one ply nearer the mate scores the same, and a position met
+// again at another height, or searched by a thread one iteration deeper,
+// comes back from the transposition table with a value that still fits.
+// That needs a wider stage for the four men without a pawn or a queen, the
+// one stage bishop and knight against king can be in; the other stages
+// keep their narrow width, which is what the rule of thumb was tuned for.
 #pragma once
 
 #include "knowledge/egbb/egbb_position.h"
 #include "knowledge/egbb/egbb_score.h"
+#include "knowledge/egbb/kbnk_table.h"
 
-constexpr int syzygy_progress_max = 35;
+constexpr int syzygy_progress_max = 36;
 constexpr int syzygy_progress_step = 128;
 
-// The defending king's pull: per step from the centre towards the edge
-// (0..6) in general; with bishop and knight, the plies its nearness to a
-// corner of the bishop's colour saves (0..28) plus its steps towards the
+// Bishop and knight with the table: points per ply nearer the mate, in a
+// stage of its own width.
+constexpr int syzygy_mate_ply_weight = 40;
+constexpr int syzygy_mate_stage = 28;  // four men, no pawn, no queen
+constexpr int syzygy_mate_stage_width = syzygy_mate_ply_weight * (kbnk_longest_mate + 1);
+
+// Otherwise the defending king's pull: per step from the centre towards the
+// edge (0..6) in general; with bishop and knight, the plies its nearness to
+// a corner of the bishop's colour saves (0..28) plus its steps towards the
 // edge.
 constexpr int syzygy_edge_weight = 16;
 constexpr int syzygy_bishop_corner_weight = 3;
@@ -38,15 +57,27 @@ constexpr int syzygy_drive_max =
     (syzygy_pull_max > syzygy_bishop_pull_max ? syzygy_pull_max : syzygy_bishop_pull_max) +
     6 * syzygy_king_weight;
 
+// Where each stage of progress starts, and its width.
+constexpr int syzygy_stage_start(int progress) {
+  return progress * syzygy_progress_step +
+         (progress > syzygy_mate_stage ? syzygy_mate_stage_width - syzygy_progress_step : 0);
+}
+constexpr int syzygy_stage_width(int progress) {
+  return progress == syzygy_mate_stage ? syzygy_mate_stage_width : syzygy_progress_step;
+}
+
 static_assert(syzygy_drive_max < syzygy_progress_step);
-static_assert(syzygy_progress_max * syzygy_progress_step + syzygy_drive_max <= syzygy_order_max);
+static_assert(syzygy_mate_ply_weight * kbnk_longest_mate < syzygy_mate_stage_width);
+static_assert(syzygy_stage_start(syzygy_progress_max) + syzygy_progress_step - 1 <=
+              syzygy_order_max);
 
 // Irreversible progress of the position, 0..syzygy_progress_max.
 int syzygy_progress(const egbb_position& position);
 
-// How far the side winner (0 White, 1 Black) has driven the other king,
-// 0..syzygy_drive_max.
+// How far the side winner (0 White, 1 Black) has got within its stage of
+// progress, below the stage's width.
 int syzygy_drive(const egbb_position& position, int winner);
 
-// progress x syzygy_progress_step + drive: the order syzygy_score takes.
+// The start of the position's stage plus its drive: the order syzygy_score
+// takes.
 int syzygy_order(const egbb_position& position, int winner);

@@ -188,13 +188,15 @@ TEST_P(SyzygyConversion, MatesWithinTheFiftyMoveRule) {
 // every machine, however loaded (0.1 s a move is several times the budget
 // on a release build). K+R and K+Q against a king in the middle; bishop and
 // knight with the white king and knight far from the defending king, which
-// stands beside a corner of the bishop's colour: 67 plies to mate with this
-// budget, while 30000 nodes a move let the fifty-move rule end the game
-// first, so the order of wins has to carry the mate a long way.
+// stands beside a corner of the bishop's colour, and from one of the
+// longest mates of the ending (65 plies, the defending king near the wrong
+// corner): the fifty-move rule leaves room for only a few wasted moves
+// there, so the order of wins has to lead straight to the mate.
 const conversion_case conversions[] = {
     {"RookAgainstKing", "8/8/8/4k3/8/8/8/K6R w - - 0 1", 20000},
     {"QueenAgainstKing", "8/8/8/8/3k4/8/8/K6Q w - - 0 1", 20000},
-    {"BishopAndKnightAgainstKing", "1k2B2K/N7/8/8/8/8/8/8 w - - 0 1", 150000},
+    {"BishopAndKnightAgainstKing", "1k2B2K/N7/8/8/8/8/8/8 w - - 0 1", 20000},
+    {"BishopAndKnightLongestMate", "8/8/7N/8/8/8/8/K1k1B3 w - - 0 1", 20000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, SyzygyConversion, ::testing::ValuesIn(conversions),

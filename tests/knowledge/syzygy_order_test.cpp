@@ -81,7 +81,10 @@ TEST(SyzygyOrder, ZeroingMovesRaiseProgress) {
   EXPECT_EQ(syzygy_progress(position_of("4k3/8/8/8/8/8/4P3/4K3 w")),
             syzygy_progress(position_of("3k4/8/8/8/8/8/4P3/3K4 w")));
   EXPECT_EQ(syzygy_progress(position_of("4k3/8/8/8/8/8/4PPP1/4K3 w")), 0);
-  EXPECT_EQ(syzygy_progress(position_of("4k3/8/8/8/8/8/8/4K2R w")), syzygy_progress_max);
+  // Three men is as far as progress goes; a queen counts one more than a
+  // rook, so that a pawn promotes to the piece that mates fastest.
+  EXPECT_EQ(syzygy_progress(position_of("4k3/8/8/8/8/8/8/4K2Q w")), syzygy_progress_max);
+  EXPECT_EQ(syzygy_progress(position_of("4k3/8/8/8/8/8/8/4K2R w")), syzygy_progress_max - 1);
 }
 
 // One step of progress outweighs any drive: the best-driven position
