@@ -1,20 +1,33 @@
 # Thin driver around CMake: `make run` builds the release engine and starts it,
 # `make test` builds everything and runs the whole test suite.
+#   JOBS=N    parallel compile jobs (default: the number of cores)
+#   NATIVE=0  a release engine for any x86-64 processor, to copy to other
+#             machines; the default NATIVE=1 compiles it for this machine's
+#             processor (-march=native), which searches about a tenth faster
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
+NATIVE ?= 1
+
+on_off = $(if $(filter 1 ON on yes,$(1)),ON,OFF)
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVESK_NATIVE=$(call on_off,$(NATIVE)) >/dev/null
 
 .PHONY: all build run test sanitize tsan clean
 
 all: build
 
+# The engine and the bitbase library, as users run them.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target engine -- --no-print-directory
 
 run: build
 	./$(BUILD)/vesk
 
-test: build
+# The same engine and library, the tests linked against that library, and
+# the suite run against that engine.
+test:
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Address and undefined-behaviour sanitizers over the whole suite.
