@@ -60,8 +60,10 @@ struct search_limits_t {
 
 // The thread's working position and counters. node_count and speed are read
 // by the main thread for the statistics while their own thread writes them.
-// A fresh record (thread_state_t{}) is the state before a search.
-struct thread_state_t {
+// A fresh record (thread_state_t{}) is the state before a search. Each
+// thread's record starts a cache line of its own, so that one thread's
+// per-node writes never share a line with its neighbour's.
+struct alignas(64) thread_state_t {
   board_t board;
   struct timer timer;
   int max_depth;  // greatest height reached, reported as seldepth
@@ -78,8 +80,10 @@ struct thread_state_t {
 
 // The flags that start and end a thread's search. stop, done and can_stop
 // are written by one thread and read by another. A fresh record is the
-// state before a search.
-struct thread_control_t {
+// state before a search. One cache line per thread: check_count is written
+// at every node, and records packed together would make the threads fight
+// over shared lines (8 threads: about a sixth of their speed).
+struct alignas(64) thread_control_t {
   record_atomic<bool> can_stop;
   record_atomic<bool> stop;
   record_atomic<bool> done;
