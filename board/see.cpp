@@ -355,7 +355,15 @@ bool exchange_open(exchange_t* ex, move_t move, const board_t* board, exchange_o
     return false;
   }
   ex->available[me] |= ex->direct & board->colour_bb[me];
-  if (__builtin_popcountll(ex->available[white] | ex->available[black]) > alist_capacity) [[unlikely]] {
+  // Each of the eight rays from the square brings at most one direct
+  // attacker (its first man), and at most two sliders joined behind the
+  // mover and the pawn taken en passant: ten, so only knights can push the
+  // count past the lists' capacity (six of them at least): with one knight
+  // or none there is nothing to count.
+  bitboard_t knights = ex->direct & (board->kind_bb[kind_white_knight] | board->kind_bb[kind_black_knight]);
+  bool crowded =
+      bb_without_lowest(knights) != 0 && bb_count(ex->available[white] | ex->available[black]) > alist_capacity;
+  if (crowded) [[unlikely]] {
     *settled = see_by_lists(move, board);
     return false;
   }
