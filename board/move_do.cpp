@@ -1,5 +1,8 @@
 #include "board/move_do.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "board/hash.h"
 #include "eval/pst.h"
 #include "eval/value.h"
@@ -14,6 +17,36 @@ void move_do_init() {
   castle_keep_mask[a8] = 15 & ~castle_black_queen;                       // 7
   castle_keep_mask[e8] = 15 & ~(castle_black_king | castle_black_queen);  // 3
   castle_keep_mask[h8] = 15 & ~castle_black_king;                        // 11
+}
+
+// The board's fields from side_to_move to material_key and the undo
+// record's saved copies of them lie in the same order with the same gaps, so
+// each side of the copy is one block of memory.
+constexpr size_t saved_board_begin = offsetof(board_t, side_to_move);
+constexpr size_t saved_undo_begin = offsetof(undo_record, saved_side);
+constexpr size_t saved_size = offsetof(board_t, material_key) + sizeof(uint64_t) - saved_board_begin;
+static constexpr bool saved_alike(size_t board_offset, size_t undo_offset) {
+  return board_offset - saved_board_begin == undo_offset - saved_undo_begin;
+}
+static_assert(saved_alike(offsetof(board_t, castle_rights), offsetof(undo_record, saved_castle)));
+static_assert(saved_alike(offsetof(board_t, ep_target), offsetof(undo_record, saved_ep)));
+static_assert(saved_alike(offsetof(board_t, halfmove_clock), offsetof(undo_record, saved_clock)));
+static_assert(saved_alike(offsetof(board_t, last_tactical_to), offsetof(undo_record, saved_tactical_to)));
+static_assert(saved_alike(offsetof(board_t, last_mover), offsetof(undo_record, saved_last_mover)));
+static_assert(saved_alike(offsetof(board_t, pst_opening), offsetof(undo_record, saved_pst_opening)));
+static_assert(saved_alike(offsetof(board_t, pst_endgame), offsetof(undo_record, saved_pst_endgame)));
+static_assert(saved_alike(offsetof(board_t, key), offsetof(undo_record, saved_key)));
+static_assert(saved_alike(offsetof(board_t, pawn_key), offsetof(undo_record, saved_pawn_key)));
+static_assert(saved_alike(offsetof(board_t, material_key), offsetof(undo_record, saved_material_key)));
+
+static inline void save_state(undo_record* undo, const board_t* board) {
+  std::memcpy(reinterpret_cast<char*>(undo) + saved_undo_begin, reinterpret_cast<const char*>(board) + saved_board_begin,
+              saved_size);
+}
+
+static inline void restore_state(board_t* board, const undo_record* undo) {
+  std::memcpy(reinterpret_cast<char*>(board) + saved_board_begin, reinterpret_cast<const char*>(undo) + saved_undo_begin,
+              saved_size);
 }
 
 static inline int pst_of(int piece, int square, int stage) {
@@ -139,17 +172,7 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   int piece = board->squares[from];
 
   undo->captured = false;
-  undo->saved_side = me;
-  undo->saved_castle = board->castle_rights;
-  undo->saved_ep = board->ep_target;
-  undo->saved_clock = board->halfmove_clock;
-  undo->saved_tactical_to = board->last_tactical_to;
-  undo->saved_last_mover = board->last_mover;
-  undo->saved_pst_opening = board->pst_opening;
-  undo->saved_pst_endgame = board->pst_endgame;
-  undo->saved_key = board->key;
-  undo->saved_pawn_key = board->pawn_key;
-  undo->saved_material_key = board->material_key;
+  save_state(undo, board);
 
   board->last_mover = piece;
 
@@ -264,17 +287,7 @@ void move_undo(board_t* board, move_t move, const undo_record* undo) {
   // their own squares.
   if (undo->captured) insert_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
 
-  board->side_to_move = me;
-  board->castle_rights = undo->saved_castle;
-  board->ep_target = undo->saved_ep;
-  board->halfmove_clock = undo->saved_clock;
-  board->last_tactical_to = undo->saved_tactical_to;
-  board->last_mover = undo->saved_last_mover;
-  board->pst_opening = undo->saved_pst_opening;
-  board->pst_endgame = undo->saved_pst_endgame;
-  board->key = undo->saved_key;
-  board->pawn_key = undo->saved_pawn_key;
-  board->material_key = undo->saved_material_key;
+  restore_state(board, undo);
   board->stack_size--;
 }
 

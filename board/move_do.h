@@ -8,8 +8,9 @@
 #include "board/board.h"
 #include "board/move.h"
 
-// The saved fields come first and in the order of the board's fields, so
-// that the compiler can copy them as blocks.
+// The saved fields come first, in the order of the board's fields and with
+// the same gaps, so that saving and restoring them are each one block copy
+// (move_do.cpp asserts the layout).
 struct undo_record {
   int saved_side;
   int saved_castle;
