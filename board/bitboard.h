@@ -24,6 +24,8 @@ typedef uint64_t bitboard_t;
 constexpr int direction_count = 8;
 constexpr int direction_steps[direction_count] = {-17, -16, -15, -1, 1, 15, 16, 17};
 constexpr bool direction_is_up(int direction) { return direction >= 4; }
+// Steps -17, -15, 15 and 17: directions 0, 2, 5 and 7, the bits of 0xA5.
+constexpr bool direction_is_diagonal(int direction) { return ((0xA5 >> direction) & 1) != 0; }
 
 // Squares from the square (excluded) to the board edge along the direction.
 extern bitboard_t ray_bb[direction_count][64];

@@ -22,6 +22,9 @@ constexpr int promote_rook = 0xA000, promote_queen = 0xB000;
 
 inline int move_from(move_t move) { return sq64_to_square[(move >> 6) & 63]; }
 inline int move_to(move_t move) { return sq64_to_square[move & 63]; }
+// The same squares as 64-square indexes.
+inline int move_from_64(move_t move) { return (move >> 6) & 63; }
+inline int move_to_64(move_t move) { return move & 63; }
 inline int move_kind(move_t move) { return move & move_kind_mask; }
 inline bool move_is_castle(move_t move) { return move_kind(move) == move_castle; }
 inline bool move_is_promote(move_t move) { return move_kind(move) == move_promote_flag; }

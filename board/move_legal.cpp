@@ -1,6 +1,7 @@
 #include "board/move_legal.h"
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/move_do.h"
 #include "board/move_evasion.h"
 #include "board/move_gen.h"
@@ -26,26 +27,28 @@ bool pseudo_is_legal(move_t move, board_t* board) {
   if (move_is_en_passant(move)) return en_passant_is_legal(move, board);
 
   int me = board->side_to_move;
-  int opp = colour_opp(me);
-  int king = king_square(board, me);
-  int from = move_from(move);
-  int to = move_to(move);
+  int king64 = square_to_sq64[king_square(board, me)];
+  int from64 = move_from_64(move);
 
   // Not in check, so no slider sees through the king's square: only the
   // destination matters (castling's passed square was tested when generated).
-  if (from == king) return !is_attacked(board, to, opp);
+  if (from64 == king64) return !is_attacked(board, move_to(move), colour_opp(me));
 
-  // Any other man is only at risk of being pinned.
-  int step = line_step(from, king);
-  if (step == 0) return true;
-  int sq = from + step;
-  while (board->squares[sq] == empty) sq += step;
-  if (sq != king) return true;
-  sq = from - step;
-  while (board->squares[sq] == empty) sq -= step;
-  int piece = board->squares[sq];
-  if (!piece_is_colour(piece, opp) || (slider_of_step(step) & piece) == 0) return true;
-  return line_step(to, king) == step;  // stays on the pin line, capturing the pinner included
+  // Any other man is only at risk of being pinned: it is the first man on a
+  // ray from the king, and the next one is an enemy slider moving along it.
+  int direction = direction_to(king64, from64);
+  if (direction < 0) return true;
+  bitboard_t ray = ray_bb[direction][king64];
+  int opp = colour_opp(me);
+  int slider_type = direction_is_diagonal(direction) ? type_bishop : type_rook;
+  bitboard_t pinners = ray & (board_men(board, slider_type, opp) | board_men(board, type_queen, opp));
+  if (pinners == 0) return true;
+  bitboard_t occupied = board_occupied(board);
+  if (bb_first_on_ray(direction, king64, occupied) != from64) return true;
+  // A pinner lies beyond the man, so the walk on from it meets one.
+  if (!bb_has_sq64(pinners, bb_first_on_ray(direction, from64, occupied))) return true;
+  // Pinned: it may stay on the ray, capturing the pinner included.
+  return bb_has_sq64(ray, move_to_64(move));
 }
 
 bool en_passant_is_legal(board_t* board) {

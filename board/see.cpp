@@ -146,9 +146,6 @@ int see_by_lists(move_t move, const board_t* board) {
 // one, so no exchange has more steps.
 constexpr int exchange_steps_max = 32;
 
-// Directions of direction_steps along a diagonal (-17, -15, 15, 17).
-constexpr bool direction_is_diagonal[direction_count] = {true, false, true, false, false, true, false, true};
-
 // The exchange on one square as square sets. A man is available from the
 // moment it joins until it has captured. Men that joined as direct
 // attackers are in direct; the sliders uncovered behind a capturer are
@@ -178,7 +175,7 @@ int slider_behind(const exchange_t* ex, int sq64) {
   if (direction < 0) return -1;
   int behind64 = bb_first_on_ray(direction, sq64, ex->occupied);
   if (behind64 < 0) return -1;
-  bitboard_t sliders = direction_is_diagonal[direction] ? ex->diagonal_sliders : ex->straight_sliders;
+  bitboard_t sliders = direction_is_diagonal(direction) ? ex->diagonal_sliders : ex->straight_sliders;
   return bb_has_sq64(sliders, behind64) ? behind64 : -1;
 }
 
