@@ -35,7 +35,6 @@ bool slider_behind(const board_t* board, int king, int step, int opp) {
 bool add_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal, bool stop) {
   int me = board->side_to_move;
   int opp = colour_opp(me);
-  int opp_flag = colour_flag(opp);
   const int* squares = board->squares;
   int king = king_square(board, me);
 
@@ -45,16 +44,22 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
   // still looks safe while the king stands in the way; it never is. The
   // record holds two checkers; a hand-made position with a third one needs
   // the line behind the king looked at directly.
+  // The king's targets as a set, lowest first: the order of king_steps,
+  // whose steps grow from -17 to 17.
   bool unrecorded_checkers = legal && attack->size == 2;
-  for (int i = 0; king_steps[i] != 0; i++) {
-    int step = king_steps[i];
-    if (step == -attack->steps[0] || step == -attack->steps[1]) continue;
-    int to = king + step;
-    if (squares[to] != empty && !(squares[to] & opp_flag)) continue;
+  int king64 = square_to_sq64[king];
+  bitboard_t targets = king_bb[king64] & ~board->colour_bb[me];
+  for (int i = 0; i < attack->size; i++) {
+    int behind = king - attack->steps[i];
+    if (attack->steps[i] != 0 && square_is_ok(behind)) targets &= ~bb_of_square(behind);
+  }
+  for (; targets != 0; targets = bb_without_lowest(targets)) {
+    int to64 = bb_lowest(targets);
+    int to = sq64_to_square[to64];
     if (legal && is_attacked(board, to, opp)) continue;
-    if (unrecorded_checkers && slider_behind(board, king, step, opp)) continue;
+    if (unrecorded_checkers && slider_behind(board, king, to - king, opp)) continue;
     if (stop) return true;
-    list_add(list, move_make(king, to));
+    list_add(list, move_make_64(king64, to64));
   }
 
   if (attack->size == 2) return false;
