@@ -198,19 +198,18 @@ void uncover_behind(exchange_t* ex, int sq64) {
   ex->uncovered[ex->uncovered_count++] = behind64;
 }
 
-// Every man of either colour that attacks the exchange square directly: a
+// Every man of the colour that attacks the exchange square directly: a
 // slider when it is the first man on its ray from the square.
-bitboard_t direct_attackers(const exchange_t* ex) {
+bitboard_t direct_attackers(const exchange_t* ex, int colour) {
   const bitboard_t* kinds = ex->board->kind_bb;
   int to64 = ex->to64;
-  bitboard_t square = bb_of_sq64(to64);
   // A pawn attacks the square from where a pawn of the other colour on the
   // square would attack.
-  bitboard_t attackers = (bb_pawn_attacks(square, black) & kinds[kind_white_pawn]) |
-                         (bb_pawn_attacks(square, white) & kinds[kind_black_pawn]) |
-                         (knight_bb[to64] & (kinds[kind_white_knight] | kinds[kind_black_knight])) |
-                         (king_bb[to64] & (kinds[kind_white_king] | kinds[kind_black_king]));
-  bitboard_t sliders = (bishop_lines_bb[to64] & ex->diagonal_sliders) | (rook_lines_bb[to64] & ex->straight_sliders);
+  bitboard_t attackers = (bb_pawn_attacks(bb_of_sq64(to64), colour_opp(colour)) & kinds[kind_make(type_pawn, colour)]) |
+                         (knight_bb[to64] & kinds[kind_make(type_knight, colour)]) |
+                         (king_bb[to64] & kinds[kind_make(type_king, colour)]);
+  bitboard_t sliders = ((bishop_lines_bb[to64] & ex->diagonal_sliders) | (rook_lines_bb[to64] & ex->straight_sliders)) &
+                       ex->board->colour_bb[colour];
   for (; sliders != 0; sliders = bb_without_lowest(sliders)) {
     int from64 = bb_lowest(sliders);
     if (bb_first_on_ray(direction_to(to64, from64), to64, ex->occupied) == from64) attackers |= bb_of_sq64(from64);
@@ -303,13 +302,16 @@ struct exchange_open_t {
   int value;            // what the recapture took: the man the move put there
   int recapture_value;  // what then stands on the square
   int side;             // the side to capture next: the mover's
+  move_t move;
 };
 
-// Sets the exchange up and plays it to the opponent's first recapture.
-// False, with *settled the exchange's value, when the value is decided
-// before: no recapture, an illegal king capture, or a square so crowded that
-// the list form answers.
-bool exchange_open(exchange_t* ex, move_t move, const board_t* board, exchange_open_t* open, int* settled) {
+// Sets the exchange up as far as the opponent's side: the sliders joining
+// behind the mover and the pawn taken en passant, the opponent's direct
+// attackers, and the values the first recapture will leave, which its
+// cheapest man decides whichever of them it is (exchange_recapture picks
+// it). False, with *settled the exchange's value, when the value is decided
+// before: no recapture or an illegal king capture.
+bool exchange_begin(exchange_t* ex, move_t move, const board_t* board, exchange_open_t* open, int* settled) {
   int from = move_from(move);
   int to = move_to(move);
   int piece = board->squares[from];
@@ -338,10 +340,8 @@ bool exchange_open(exchange_t* ex, move_t move, const board_t* board, exchange_o
     ex->behind_ep64 = join_behind(ex, square_to_sq64[to ^ 16]);
   }
 
-  // Ours without the man that makes the move: a push or a castling king
-  // does not attack its destination, and a capturer has captured already.
-  ex->direct = direct_attackers(ex) & ~bb_of_square(from);
-  ex->available[opp] |= ex->direct & board->colour_bb[opp];
+  ex->direct = direct_attackers(ex, opp);
+  ex->available[opp] |= ex->direct;
   if (ex->available[opp] == 0) {
     *settled = gain;
     return false;
@@ -351,23 +351,12 @@ bool exchange_open(exchange_t* ex, move_t move, const board_t* board, exchange_o
     *settled = gain - value_king;
     return false;
   }
-  ex->available[me] |= ex->direct & board->colour_bb[me];
-  // Each of the eight rays from the square brings at most one direct
-  // attacker (its first man), and at most two sliders joined behind the
-  // mover and the pawn taken en passant: ten, so only knights can push the
-  // count past the lists' capacity (six of them at least): with one knight
-  // or none there is nothing to count.
-  bitboard_t knights = ex->direct & (board->kind_bb[kind_white_knight] | board->kind_bb[kind_black_knight]);
-  bool crowded =
-      bb_without_lowest(knights) != 0 && bb_count(ex->available[white] | ex->available[black]) > alist_capacity;
-  if (crowded) [[unlikely]] {
-    *settled = see_by_lists(move, board);
-    return false;
-  }
 
-  int recapturer64 = next_capturer(ex, opp);
-  uncover_behind(ex, recapturer64);
-  int recapture_value = piece_value[board->squares[sq64_to_square[recapturer64]]];
+  // Any man of the cheapest type present tells the recapture's value.
+  int recapture_type = type_pawn;
+  while ((ex->available[opp] & board_men(board, recapture_type, opp)) == 0) recapture_type++;
+  int one64 = bb_lowest(ex->available[opp] & board_men(board, recapture_type, opp));
+  int recapture_value = piece_value[board->squares[sq64_to_square[one64]]];
   if (recapture_value == value_pawn && promotion_rank[to]) {
     value += value_queen - value_pawn;
     recapture_value = value_queen;
@@ -376,6 +365,35 @@ bool exchange_open(exchange_t* ex, move_t move, const board_t* board, exchange_o
   open->value = value;
   open->recapture_value = recapture_value;
   open->side = me;
+  open->move = move;
+  return true;
+}
+
+// Adds the mover's side and plays the first recapture. False, with *settled
+// the exchange's value, when the square is so crowded that the list form
+// answers.
+bool exchange_recapture(exchange_t* ex, const exchange_open_t* open, int* settled) {
+  int me = open->side;
+  int from = move_from(open->move);
+  // Ours without the man that makes the move: a push or a castling king
+  // does not attack its destination, and a capturer has captured already.
+  bitboard_t mine = direct_attackers(ex, me) & ~bb_of_square(from);
+  ex->direct |= mine;
+  ex->available[me] |= mine;
+  // Each of the eight rays from the square brings at most one direct
+  // attacker (its first man), and at most two sliders joined behind the
+  // mover and the pawn taken en passant: ten, so only knights can push the
+  // count past the lists' capacity (six of them at least): with one knight
+  // or none there is nothing to count.
+  const bitboard_t* kinds = ex->board->kind_bb;
+  bitboard_t knights = ex->direct & (kinds[kind_white_knight] | kinds[kind_black_knight]);
+  bool crowded =
+      bb_without_lowest(knights) != 0 && bb_count(ex->available[white] | ex->available[black]) > alist_capacity;
+  if (crowded) [[unlikely]] {
+    *settled = see_by_lists(open->move, ex->board);
+    return false;
+  }
+  uncover_behind(ex, next_capturer(ex, colour_opp(me)));
   return true;
 }
 
@@ -391,7 +409,8 @@ int see_move(move_t move, const board_t* board) {
   exchange_t ex;
   exchange_open_t open;
   int settled;
-  if (!exchange_open(&ex, move, board, &open, &settled)) return settled;
+  if (!exchange_begin(&ex, move, board, &open, &settled)) return settled;
+  if (!exchange_recapture(&ex, &open, &settled)) return settled;
   return exchange_result(&open, exchange_gain(&ex, open.side, open.recapture_value));
 }
 
@@ -399,12 +418,15 @@ bool see_at_least(move_t move, const board_t* board, int threshold) {
   exchange_t ex;
   exchange_open_t open;
   int settled;
-  if (!exchange_open(&ex, move, board, &open, &settled)) return settled >= threshold;
+  if (!exchange_begin(&ex, move, board, &open, &settled)) return settled >= threshold;
   // What the mover's side wins back lies between nothing and the man on the
   // square (a queen more if a pawn takes it on the last rank), and the
-  // result grows with it: often one end already decides.
+  // result grows with it: often one end already decides, before our men are
+  // looked for. The list form of a crowded square keeps the same cheapest
+  // recapturer and stays within the same bounds.
   int most_back = open.recapture_value + (promotion_rank[move_to(move)] ? value_queen - value_pawn : 0);
   if (exchange_result(&open, 0) >= threshold) return true;
   if (exchange_result(&open, most_back) < threshold) return false;
+  if (!exchange_recapture(&ex, &open, &settled)) return settled >= threshold;
   return exchange_result(&open, exchange_gain(&ex, open.side, open.recapture_value)) >= threshold;
 }
