@@ -78,6 +78,13 @@ TEST(See, MoreAttackersThanTheListHolds) {
   ASSERT_EQ(attackers, 15);  // plus the rook on c5 behind d5
   EXPECT_EQ(see_move(move_parse("d5e5", board.get()), board.get()), 1000 - (500 - 325));
   EXPECT_EQ(see_move(move_parse("d4e5", board.get()), board.get()), 1000);
+  // The threshold test, which bounds the exchange before looking at the
+  // mover's side, agrees with the list form's values.
+  for (const char* text : {"d5e5", "d4e5", "c6e5", "e6e5"}) {
+    move_t move = move_parse(text, board.get());
+    ASSERT_NE(move, no_move) << text;
+    expect_threshold_answers(move, board.get(), text);
+  }
 }
 
 // The exchange evaluation written the plain way, walking the piece lists
