@@ -265,7 +265,10 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   }
 }
 
-void move_undo(board_t* board, move_t move, const undo_record* undo) {
+// Every move that is not a plain move without capture. Kept out of line so
+// that the plain move, the most common, is taken back without saving the
+// registers the list updates need.
+[[gnu::noinline]] static void move_undo_special(board_t* board, move_t move, const undo_record* undo) {
   int me = undo->saved_side;
   int from = move_from(move);
   int to = move_to(move);
@@ -287,6 +290,16 @@ void move_undo(board_t* board, move_t move, const undo_record* undo) {
   // their own squares.
   if (undo->captured) insert_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
 
+  restore_state(board, undo);
+  board->stack_size--;
+}
+
+void move_undo(board_t* board, move_t move, const undo_record* undo) {
+  if (move_kind(move) != move_normal || undo->captured) {
+    move_undo_special(board, move, undo);
+    return;
+  }
+  move_man(board, move_to(move), move_from(move));
   restore_state(board, undo);
   board->stack_size--;
 }
