@@ -118,7 +118,9 @@ bool is_attacked(const board_t* board, int to, int colour) {
   return piece_attackers(board, to, colour) != 0;
 }
 
-void attack_set(attack_info* attack, const board_t* board) {
+namespace {
+
+[[gnu::noinline]] void attack_set_lines(attack_info* attack, const board_t* board) {
   int me = board->side_to_move;
   int opp = colour_opp(me);
   int king = king_square(board, me);
@@ -149,6 +151,32 @@ void attack_set(attack_info* attack, const board_t* board) {
   attack->size = size;
   attack->squares[size] = 0;
   attack->steps[size] = 0;
+}
+
+}  // namespace
+
+// Most positions have no enemy man a pawn's capture, a knight's jump or a
+// line away from the king: then nothing gives check and the record is empty
+// at once. Otherwise attack_set_lines looks along the lines (kept out of
+// line, so that this test needs no saved registers).
+void attack_set(attack_info* attack, const board_t* board) {
+  int me = board->side_to_move;
+  int opp = colour_opp(me);
+  int king = king_square(board, me);
+  int king64 = square_to_sq64[king];
+  int pawn = pawn_of_colour[opp];
+  int behind = king - pawn_step[opp];
+  bitboard_t queens = board_men(board, type_queen, opp);
+  bitboard_t near = (knight_bb[king64] & board_men(board, type_knight, opp)) |
+                    (bishop_lines_bb[king64] & (board_men(board, type_bishop, opp) | queens)) |
+                    (rook_lines_bb[king64] & (board_men(board, type_rook, opp) | queens));
+  if (near != 0 || board->squares[behind + 1] == pawn || board->squares[behind - 1] == pawn) {
+    attack_set_lines(attack, board);
+    return;
+  }
+  attack->size = 0;
+  attack->squares[0] = 0;
+  attack->steps[0] = 0;
 }
 
 bool is_pinned(const board_t* board, int square, int colour) {
