@@ -120,6 +120,8 @@ bool is_attacked(const board_t* board, int to, int colour) {
 
 namespace {
 
+// attack_set when an enemy man might give check: pawns and pieces looked at
+// one by one, the sliders along their lines.
 [[gnu::noinline]] void attack_set_lines(attack_info* attack, const board_t* board) {
   int me = board->side_to_move;
   int opp = colour_opp(me);
