@@ -23,6 +23,12 @@ bool board_in_check(const board_t* board) {
   return legal;
 }
 
+// A king step's test, out of line so that pseudo_is_legal reaches it by a
+// jump and needs no registers saved for the call.
+[[gnu::noinline]] static bool king_step_is_safe(const board_t* board, int to, int opp) {
+  return !is_attacked(board, to, opp);
+}
+
 bool pseudo_is_legal(move_t move, board_t* board) {
   if (move_is_en_passant(move)) return en_passant_is_legal(move, board);
 
@@ -32,7 +38,7 @@ bool pseudo_is_legal(move_t move, board_t* board) {
 
   // Not in check, so no slider sees through the king's square: only the
   // destination matters (castling's passed square was tested when generated).
-  if (from64 == king64) return !is_attacked(board, move_to(move), colour_opp(me));
+  if (from64 == king64) return king_step_is_safe(board, move_to(move), colour_opp(me));
 
   // Any other man is only at risk of being pinned: it is the first man on a
   // ray from the king, and the next one is an enemy slider moving along it.
