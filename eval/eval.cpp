@@ -114,6 +114,8 @@ constexpr int enemy_half_bonus[count_last + 1] = {0, 2, 5, 8, 12, 15, 20, 20, 20
 // Share (1/256) of the attackers' weight that counts, by number of attackers.
 constexpr int king_attack_scale[count_last + 1] = {0,   0,   128, 192, 224, 240, 248, 252,
                                                    254, 255, 256, 256, 256, 256, 256, 256};
+// king_attackers relies on a lone attacker counting nothing.
+static_assert(king_attack_scale[0] == 0 && king_attack_scale[1] == 0);
 
 // The king's zone: the squares within king_zone_distance of each square, by
 // 64-square index, built when compiling.
@@ -449,24 +451,27 @@ void king_attackers(const board_t* board, int me, int* attackers, int* weight) {
   const bitboard_t occupied = board_occupied(board);
   // Only the pieces on the squares approach_from marks need looking at.
   const bitboard_t* from = approach_from[king64];
-  for (bitboard_t set = board_men(board, type_knight, opp) & from[approach_knight]; set != 0;
-       set = bb_without_lowest(set)) {
+  const bitboard_t knights = board_men(board, type_knight, opp) & from[approach_knight];
+  const bitboard_t bishops = board_men(board, type_bishop, opp) & from[approach_bishop];
+  const bitboard_t rooks = board_men(board, type_rook, opp) & from[approach_rook];
+  const bitboard_t queens = board_men(board, type_queen, opp) & from[approach_queen];
+  // Fewer than two attackers weigh nothing (king_attack_scale), so with at
+  // most one piece to look at the walks need not be made.
+  if (bb_without_lowest(knights | bishops | rooks | queens) == 0) return;
+  for (bitboard_t set = knights; set != 0; set = bb_without_lowest(set)) {
     *attackers += 1, *weight += knight_attack_weight;
   }
-  for (bitboard_t set = board_men(board, type_bishop, opp) & from[approach_bishop]; set != 0;
-       set = bb_without_lowest(set)) {
+  for (bitboard_t set = bishops; set != 0; set = bb_without_lowest(set)) {
     if (slider_reaches(approach_bishop, bb_lowest(set), king64, zone, occupied)) {
       *attackers += 1, *weight += bishop_attack_weight;
     }
   }
-  for (bitboard_t set = board_men(board, type_rook, opp) & from[approach_rook]; set != 0;
-       set = bb_without_lowest(set)) {
+  for (bitboard_t set = rooks; set != 0; set = bb_without_lowest(set)) {
     if (slider_reaches(approach_rook, bb_lowest(set), king64, zone, occupied)) {
       *attackers += 1, *weight += rook_attack_weight;
     }
   }
-  for (bitboard_t set = board_men(board, type_queen, opp) & from[approach_queen]; set != 0;
-       set = bb_without_lowest(set)) {
+  for (bitboard_t set = queens; set != 0; set = bb_without_lowest(set)) {
     if (slider_reaches(approach_queen, bb_lowest(set), king64, zone, occupied)) {
       *attackers += 1, *weight += queen_attack_weight;
     }
