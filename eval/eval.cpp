@@ -217,8 +217,37 @@ struct board_view_t {
   int at(int file, int rank) const { return board->squares[square_make(file, rank) ^ flip]; }
 };
 
+// The one-square set of a square of the view, as a constant for square-set tests.
+constexpr bitboard_t view_square_bb(int flip, int file, int rank) {
+  const int square = square_make(file, rank) ^ flip;
+  return bitboard_t{1} << ((square_rank(square) - rank_1) * 8 + square_file(square) - file_a);
+}
+
 // ---------------------------------------------------------------------------
 // Fixed patterns.
+
+// The one-square set of a square as one wing of a side sees it, as a
+// constant for square-set tests.
+template <int me, bool other_wing>
+constexpr bitboard_t wing_view(int file, int rank) {
+  return view_square_bb(view_flip(me, other_wing), file, rank);
+}
+
+// Each pattern of corner_patterns needs two men in place that the square
+// sets show at once: a bishop on a7, b8 or a6 (then an enemy pawn beside it),
+// a pawn on d2 and a bishop on c1 (then any man on d3, shown as well), or the
+// king on b1 or c1 and a rook on a1, a2 or b1. Most corners have none of
+// them and score nothing.
+template <int me, bool other_wing>
+bool corner_may_score(const board_t* board) {
+  constexpr auto at = wing_view<me, other_wing>;
+  const bitboard_t bishops = board_men(board, type_bishop, me);
+  return (bishops & (at(file_a, rank_7) | at(file_b, rank_8) | at(file_a, rank_6))) != 0 ||
+         ((bishops & at(file_c, rank_1)) != 0 && (board_men(board, type_pawn, me) & at(file_d, rank_2)) != 0 &&
+          (board_occupied(board) & at(file_d, rank_3)) != 0) ||
+         ((board_men(board, type_king, me) & (at(file_b, rank_1) | at(file_c, rank_1))) != 0 &&
+          (board_men(board, type_rook, me) & (at(file_a, rank_1) | at(file_a, rank_2) | at(file_b, rank_1))) != 0);
+}
 
 // One side's patterns on one wing, written for White's queen side (files
 // a..d), each a penalty for that side. Side and wing are template arguments
@@ -231,6 +260,8 @@ void corner_patterns(const board_t* board, int* opening, int* endgame) {
   constexpr int rook = rook_flag | colour_flag(me);
   constexpr int king = king_flag | colour_flag(me);
   constexpr int sign = me == white ? -1 : +1;  // a penalty for White lowers White minus Black
+
+  if (!corner_may_score<me, other_wing>(board)) return;
 
   // A bishop that took a rook-side pawn is shut in by one pawn step.
   if ((v.at(file_a, rank_7) == bishop && v.at(file_b, rank_6) == enemy_pawn) ||
