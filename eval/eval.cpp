@@ -300,7 +300,25 @@ void pattern_terms(const board_t* board, int* opening, int* endgame) {
 // bitboard.h hold every square up to and including the first man, so the
 // count is the size of the reach without the own men (mobility_target, the
 // walk's weight of a square, is 1 exactly for the squares outside them).
-inline int mobility(bitboard_t reach, bitboard_t own) { return bb_count(reach & ~own); }
+//
+// No piece that counts mobility reaches more than 14 squares (a rook on an
+// empty board; a bishop 13, a knight 8), so without a population-count
+// instruction the count stops one step short of bb_count's: after the pair
+// and nibble steps every nibble holds the count of its four squares, and as
+// the whole sum, hence every partial sum, stays below 16, one multiplication
+// collects the nibbles into the top one without a carry.
+constexpr int mobility_reach_max = 14;
+static_assert(mobility_reach_max < 16, "a mobility count must fit a nibble");
+inline int mobility(bitboard_t reach, bitboard_t own) {
+#if defined(__POPCNT__)
+  return bb_count(reach & ~own);
+#else
+  bitboard_t set = reach & ~own;
+  set = set - ((set >> 1) & 0x5555555555555555ull);
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  return static_cast<int>((set * 0x1111111111111111ull) >> 60);
+#endif
+}
 
 // A piece's 64-square index and rank index, seen from its own side (rank_1
 // is the side's first rank), as square_rank_for gives it for a square.

@@ -260,6 +260,40 @@ TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
   EXPECT_GT(positions, 10000);
 }
 
+// Pieces at their largest reach, where a count that overflowed its field
+// would show: a rook on an empty board (14 squares), a bishop in the centre
+// (13), a knight (8), and crowds of promoted pieces each reaching far, for
+// both colours through the mirror.
+TEST(EvalPlain, PieceTermsAtTheLargestReach) {
+  init_tables_once();
+  const char* fens[] = {
+      "4k3/8/8/8/3R4/8/8/K7 w - - 0 1",
+      "1k6/8/8/8/3B4/8/8/6K1 w - - 0 1",
+      "1k6/8/8/3N4/3B4/8/8/R5K1 b - - 0 1",
+      "7k/R7/1R6/2R5/3R4/4R3/5R2/K5R1 w - - 0 1",
+      "k7/8/1B1B1B2/8/1B1B1B2/8/1B1B1B2/7K w - - 0 1",
+      "7k/8/2N1N3/8/2N1N3/8/2N1N3/K7 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    const auto original = board_of(fen);
+    const auto mirrored = board_of(mirror_fen(original.get()).c_str());
+    for (const board_t* board : {original.get(), mirrored.get()}) {
+      material_entry_t mat_info;
+      pawn_entry_t pawn_info;
+      material_get_info(&mat_info, board, 0);
+      pawn_get_info(&pawn_info, board, 0);
+      int op[2] = {0, 0}, eg[2] = {0, 0};
+      for (int me = white; me <= black; me++)
+        plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
+      int opening = 0, endgame = 0;
+      eval_piece(board, &mat_info, &pawn_info, &opening, &endgame);
+      EXPECT_EQ(opening, weight_apply(op[white] - op[black], piece_activity_weight)) << fen;
+      EXPECT_EQ(endgame, weight_apply(eg[white] - eg[black], piece_activity_weight)) << fen;
+      EXPECT_NE(endgame, 0) << fen;
+    }
+  }
+}
+
 // With the castle patterns on and off.
 TEST(EvalPlain, KingSafetyMatchesThePlainRules) {
   init_tables_once();
