@@ -328,9 +328,12 @@ inline bool in_enemy_half(int sq64, int me) { return rank_for(sq64, me) >= rank_
 inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; }
 
 // The piece terms of one side; each kind walks its own square set, which
-// gives the same sums as the piece list in any order.
-void piece_terms(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
-                 int me, int* opening, int* endgame) {
+// gives the same sums as the piece list in any order. Written out in
+// eval_piece for each side, whose frame then serves both: as two calls each
+// saved and restored the registers the walks use.
+[[gnu::always_inline]] inline void piece_terms(const board_t* board, const material_entry_t* mat_info,
+                                               const pawn_entry_t* pawn_info, int me, int* opening,
+                                               int* endgame) {
   const int opp = colour_opp(me);
   const int* squares = board->squares;
   const bitboard_t occupied = board_occupied(board);
