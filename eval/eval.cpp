@@ -117,6 +117,24 @@ constexpr int king_attack_scale[count_last + 1] = {0,   0,   128, 192, 224, 240,
 // king_attackers relies on a lone attacker counting nothing.
 static_assert(king_attack_scale[0] == 0 && king_attack_scale[1] == 0);
 
+// queen_closeness less the file and rank gaps between a queen and the enemy
+// king, by their offset on the 16x16 board (queen - king + delta_offset),
+// which fixes both gaps; built when compiling.
+struct closeness_table_t {
+  int8_t value[delta_count];
+};
+constexpr closeness_table_t queen_closeness_make() {
+  closeness_table_t table{};
+  for (int rank_gap = -7; rank_gap <= 7; rank_gap++) {
+    for (int file_gap = -7; file_gap <= 7; file_gap++) {
+      const int distance = (rank_gap < 0 ? -rank_gap : rank_gap) + (file_gap < 0 ? -file_gap : file_gap);
+      table.value[rank_gap * 16 + file_gap + delta_offset] = static_cast<int8_t>(queen_closeness - distance);
+    }
+  }
+  return table;
+}
+constexpr closeness_table_t queen_closeness_by_delta = queen_closeness_make();
+
 // The king's zone: the squares within king_zone_distance of each square, by
 // 64-square index, built when compiling.
 struct king_zone_t {
@@ -401,9 +419,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
 
   for (bitboard_t set = board_men(board, type_queen, me); set != 0; set = bb_without_lowest(set)) {
     const int sq64 = bb_lowest(set);
-    const int sq = sq64_to_square[sq64];
-    const int closeness = queen_closeness - (std::abs(square_file(sq) - square_file(enemy_king)) +
-                                             std::abs(square_rank(sq) - square_rank(enemy_king)));
+    const int closeness = queen_closeness_by_delta.value[sq64_to_square[sq64] - enemy_king + delta_offset];
     op += closeness;
     eg += closeness;
     if (on_seventh(sq64, me) && seventh_target) {
