@@ -373,10 +373,13 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
     const int m = mobility(knight_bb[sq64], own) - knight_mobility_offset;
     op += knight_mobility * m;
     eg += knight_mobility * m;
-    // Each pawn guarding the knight from behind makes the outpost count.
+    // Each pawn guarding the knight from behind makes the outpost count;
+    // most knights stand where it is 0.
     const int outpost = knight_outpost_white[sq64_for(sq64, me)];
-    if (squares[sq - forward - 1] == own_pawn) op += outpost;
-    if (squares[sq - forward + 1] == own_pawn) op += outpost;
+    if (outpost != 0) {
+      if (squares[sq - forward - 1] == own_pawn) op += outpost;
+      if (squares[sq - forward + 1] == own_pawn) op += outpost;
+    }
     if (in_enemy_half(sq64, me)) advanced++, advanced_weight += knight_advanced_weight;
   }
 
@@ -393,7 +396,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
     const int m = mobility(bb_rook_reach(sq64, occupied), own) - rook_mobility_offset;
     op += rook_mobility_opening * m;
     eg += rook_mobility_endgame * m;
-    const int file = square_file(sq64_to_square[sq64]);
+    const int file = file_a + sq64 % 8;
     if (board->pawn_ranks[me][file] != 0) {
       op -= rook_own_pawn_file;
       eg -= rook_own_pawn_file;
