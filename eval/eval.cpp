@@ -632,7 +632,7 @@ void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, i
     int base;
     if (unstoppable) {
       base = passer_unstoppable;
-    } else if (board->squares[front] == empty && see_move(move_make(sq, front), board) >= 0) {
+    } else if (board->squares[front] == empty && see_at_least(move_make(sq, front), board, 0)) {
       base = passer_free;
     } else {
       base = passer_blocked;
