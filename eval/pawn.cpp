@@ -112,6 +112,13 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
     const int opp = colour_opp(me);
     const int* own_ranks = board->pawn_ranks[me];
     const int* opp_ranks = board->pawn_ranks[opp];
+    // The files with a pawn of the side (bit k = file index 4 + k): the
+    // ranks of its set folded onto one.
+    bitboard_t files = board_men(board, type_pawn, me);
+    files |= files >> 32, files |= files >> 16, files |= files >> 8;
+    file_bits[me] = static_cast<int>(files & 0xFF);
+    // A pawn on the side's second rank, the opponent's seventh: one test of the set.
+    if ((board_men(board, type_pawn, me) & seventh_rank_bb[opp]) != 0) info->flags[me] |= pawn_flag_second_rank;
 
     for (const int* p = board->pawn_list[me]; *p != 0; p++) {
       const int sq = *p;
@@ -126,8 +133,6 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
       const int opp_adj = opp_left | opp_right;
       const int both = own | rank_bits_reverse[opp_ranks[f]];
 
-      file_bits[me] |= 1 << (f - file_a);
-      if (r == rank_2) info->flags[me] |= pawn_flag_second_rank;
 
       const bool doubled = (own & rank_bits_below[r]) != 0;
       const bool isolated = adj == 0;
