@@ -28,10 +28,15 @@ void list_filter(list_t* list, board_t* board, move_test_t test, bool wanted) {
   list->size = kept;
 }
 
-void list_sort_desc(list_t* list) {
-  // Insertion sort from the back with a sentinel past the end: equal values
-  // keep their order, so a freshly generated list stays in generation order
-  // within each value.
+namespace {
+
+// Lists this long or longer are sorted as packed keys; shorter ones in place.
+constexpr int packed_sort_min = 8;
+
+// Insertion sort from the back with a sentinel past the end: equal values
+// keep their order, so a freshly generated list stays in generation order
+// within each value.
+void sort_in_place(list_t* list) {
   list->values[list->size] = -32768;
   for (int i = list->size - 2; i >= 0; i--) {
     move_t move = list->moves[i];
@@ -43,5 +48,41 @@ void list_sort_desc(list_t* list) {
     }
     list->moves[j] = move;
     list->values[j] = value;
+  }
+}
+
+// The same insertion sort on one 32-bit key per move, the value (offset to
+// be unsigned) above the move, so that a shift moves one word instead of two.
+// A key's value is greater than v exactly when the key is above v's highest
+// key, which keeps equal values in their order; the sentinel key 0 is below
+// every such bound. Worth the packing only for the long lists of quiet moves,
+// where a shift per pair out of order makes most of the work.
+void sort_packed(list_t* list) {
+  uint32_t keys[list_capacity + 1];
+  int size = list->size;
+  for (int i = 0; i < size; i++) {
+    keys[i] = (static_cast<uint32_t>(static_cast<uint16_t>(list->values[i]) ^ 0x8000u) << 16) | list->moves[i];
+  }
+  keys[size] = 0;
+  for (int i = size - 2; i >= 0; i--) {
+    uint32_t key = keys[i];
+    uint32_t bound = key | 0xFFFFu;
+    int j = i;
+    for (; keys[j + 1] > bound; j++) keys[j] = keys[j + 1];
+    keys[j] = key;
+  }
+  for (int i = 0; i < size; i++) {
+    list->moves[i] = static_cast<move_t>(keys[i]);
+    list->values[i] = static_cast<int16_t>((keys[i] >> 16) ^ 0x8000u);
+  }
+}
+
+}  // namespace
+
+void list_sort_desc(list_t* list) {
+  if (list->size >= packed_sort_min) {
+    sort_packed(list);
+  } else {
+    sort_in_place(list);
   }
 }
