@@ -71,8 +71,21 @@ bool killer_is_playable(move_t move, board_t* board) {
   return move_is_playable(move, board);
 }
 
+// MVV/LVA values of a tactical batch. A move of it that is neither a
+// promotion nor en passant takes a man, so the victim needs no test; the rare
+// special moves go through mvv_lva.
 void list_set_mvv_lva(list_t* list, const board_t* board) {
-  for (int i = 0; i < list->size; i++) list->values[i] = static_cast<int16_t>(mvv_lva(list->moves[i], board));
+  const int* squares = board->squares;
+  for (int i = 0; i < list->size; i++) {
+    move_t move = list->moves[i];
+    int value;
+    if (move_is_special(move)) [[unlikely]] {
+      value = mvv_lva(move, board);
+    } else {
+      value = mvv_weight * piece_type6[squares[move_to(move)]] - piece_type6[squares[move_from(move)]] + mvv_base;
+    }
+    list->values[i] = static_cast<int16_t>(value);
+  }
 }
 
 void history_halve(uint16_t* table) {
