@@ -30,6 +30,24 @@ void add_moves_to_set(list_t* list, int from64, bitboard_t targets) {
   for (; targets != 0; targets = bb_without_lowest(targets)) list_add(list, move_make_64(from64, bb_lowest(targets)));
 }
 
+// A tactical move, with its MVV/LVA score when the generator scores.
+template <bool scored>
+void add_tactical(list_t* list, move_t move, int score) {
+  if (scored) list->values[list->size] = static_cast<int16_t>(score);
+  list_add(list, move);
+}
+
+// The captures of one man of the given type on every member of the set,
+// lowest square first, as add_moves_to_set.
+template <bool scored>
+void add_captures_to_set(list_t* list, const int* squares, int from64, int attacker_type, bitboard_t targets) {
+  for (; targets != 0; targets = bb_without_lowest(targets)) {
+    int to64 = bb_lowest(targets);
+    int score = scored ? mvv_lva_score(piece_type6[squares[sq64_to_square[to64]]], attacker_type) : 0;
+    add_tactical<scored>(list, move_make_64(from64, to64), score);
+  }
+}
+
 // For each direction in the given order, the squares a slider's walk visits,
 // up to and including the first man, that are allowed, nearest first.
 template <int count>
@@ -83,41 +101,92 @@ void add_slider_walk(list_t* list, const int* squares, int from, int opp_flag) {
 // The capture at the end of each direction, in the given direction order:
 // the first man on the ray, when it is an enemy. The capture stage runs at
 // nearly every node, so it has this leaner form of add_slider_moves.
-template <int count>
-void add_ray_captures(list_t* list, int from64, const int (&directions)[count], bitboard_t occupied,
-                      bitboard_t enemy) {
+template <bool scored, int count>
+[[gnu::always_inline]] inline void add_ray_captures(list_t* list, const int* squares, int from64, int attacker_type,
+                      const int (&directions)[count], bitboard_t occupied, bitboard_t enemy) {
   for (int direction : directions) {
     if ((ray_bb[direction][from64] & enemy) == 0) continue;  // nothing to take that way
     int to64 = bb_first_on_ray(direction, from64, occupied);
-    if (bb_has_sq64(enemy, to64)) list_add(list, move_make_64(from64, to64));
+    if (bb_has_sq64(enemy, to64)) {
+      int score = scored ? mvv_lva_score(piece_type6[squares[sq64_to_square[to64]]], attacker_type) : 0;
+      add_tactical<scored>(list, move_make_64(from64, to64), score);
+    }
   }
 }
 
 // The captures of every piece of the side in list order. The list holds the
 // king, then the queens, rooks, bishops and knights, as many of each as
 // kind_count says, so each group is walked knowing its type.
+template <bool scored>
 void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t occupied, bitboard_t enemy) {
+  const int* squares = board->squares;
   const int* p = board->piece_list[me];
   auto next64 = [&p]() { return square_to_sq64[*p++]; };
   int king64 = next64();
-  add_moves_to_set(list, king64, king_bb[king64] & enemy);
+  add_captures_to_set<scored>(list, squares, king64, type_king, king_bb[king64] & enemy);
   for (int n = board->kind_count[kind_make(type_queen, me)]; n > 0; n--) {
     int from64 = next64();
     if ((bishop_lines_bb[from64] | rook_lines_bb[from64]) & enemy) {
-      add_ray_captures(list, from64, queen_directions, occupied, enemy);
+      add_ray_captures<scored>(list, squares, from64, type_queen, queen_directions, occupied, enemy);
     }
   }
   for (int n = board->kind_count[kind_make(type_rook, me)]; n > 0; n--) {
     int from64 = next64();
-    if (rook_lines_bb[from64] & enemy) add_ray_captures(list, from64, rook_directions, occupied, enemy);
+    if (rook_lines_bb[from64] & enemy) {
+      add_ray_captures<scored>(list, squares, from64, type_rook, rook_directions, occupied, enemy);
+    }
   }
   for (int n = board->kind_count[kind_make(type_bishop, me)]; n > 0; n--) {
     int from64 = next64();
-    if (bishop_lines_bb[from64] & enemy) add_ray_captures(list, from64, bishop_directions, occupied, enemy);
+    if (bishop_lines_bb[from64] & enemy) {
+      add_ray_captures<scored>(list, squares, from64, type_bishop, bishop_directions, occupied, enemy);
+    }
   }
   for (int n = board->kind_count[kind_make(type_knight, me)]; n > 0; n--) {
     int from64 = next64();
-    add_moves_to_set(list, from64, knight_bb[from64] & enemy);
+    add_captures_to_set<scored>(list, squares, from64, type_knight, knight_bb[from64] & enemy);
+  }
+}
+
+// A pawn's move to to that captures the victim, or with victim empty its
+// push onto the last rank: the four promotions there, else the plain capture.
+template <bool scored>
+void add_pawn_tactical(list_t* list, int from, int to, int victim) {
+  int capture_score = scored ? mvv_lva_score(piece_type6[victim], type_pawn) : 0;
+  if (!promotion_rank[to]) {
+    add_tactical<scored>(list, move_make(from, to), capture_score);
+    return;
+  }
+  const int flags[] = {promote_queen, promote_knight, promote_rook, promote_bishop};
+  const int types[] = {type_queen, type_knight, type_rook, type_bishop};
+  for (int i = 0; i < 4; i++) {
+    int score = !scored ? 0 : victim != empty ? capture_score : promotion_score(types[i]);
+    add_tactical<scored>(list, move_make_flags(from, to, flags[i]), score);
+  }
+}
+
+// add_captures, scoring when asked.
+template <bool scored>
+void add_captures_of(list_t* list, const board_t* board) {
+  int me = board->side_to_move;
+  int opp_flag = colour_flag(colour_opp(me));
+  const int* squares = board->squares;
+
+  bitboard_t enemy = board->colour_bb[colour_opp(me)];
+  bitboard_t occupied = enemy | board->colour_bb[me];
+  add_piece_captures<scored>(list, board, me, occupied, enemy);
+
+  // Most positions have no pawn capture and no pawn about to promote.
+  bitboard_t pawns = board_men(board, type_pawn, me);
+  if ((bb_pawn_attacks(pawns, me) & enemy) == 0 && (pawns & seventh_rank_bb[me]) == 0) return;
+
+  int forward = pawn_step[me];
+  for (const int* p = board->pawn_list[me]; *p != 0; p++) {
+    int from = *p;
+    int to = from + forward;
+    if (squares[to - 1] & opp_flag) add_pawn_tactical<scored>(list, from, to - 1, squares[to - 1]);
+    if (squares[to + 1] & opp_flag) add_pawn_tactical<scored>(list, from, to + 1, squares[to + 1]);
+    if (on_seventh_rank(from, me) && squares[to] == empty) add_pawn_tactical<scored>(list, from, to, empty);
   }
 }
 
@@ -188,28 +257,7 @@ void add_legal_moves(list_t* list, const board_t* board, bitboard_t pinned) {
   add_moves_of<true>(list, board, pinned);
 }
 
-void add_captures(list_t* list, const board_t* board) {
-  int me = board->side_to_move;
-  int opp_flag = colour_flag(colour_opp(me));
-  const int* squares = board->squares;
-
-  bitboard_t enemy = board->colour_bb[colour_opp(me)];
-  bitboard_t occupied = enemy | board->colour_bb[me];
-  add_piece_captures(list, board, me, occupied, enemy);
-
-  // Most positions have no pawn capture and no pawn about to promote.
-  bitboard_t pawns = board_men(board, type_pawn, me);
-  if ((bb_pawn_attacks(pawns, me) & enemy) == 0 && (pawns & seventh_rank_bb[me]) == 0) return;
-
-  int forward = pawn_step[me];
-  for (const int* p = board->pawn_list[me]; *p != 0; p++) {
-    int from = *p;
-    int to = from + forward;
-    if (squares[to - 1] & opp_flag) add_pawn_move(list, from, to - 1);
-    if (squares[to + 1] & opp_flag) add_pawn_move(list, from, to + 1);
-    if (on_seventh_rank(from, me) && squares[to] == empty) add_promotions(list, from, to);
-  }
-}
+void add_captures(list_t* list, const board_t* board) { add_captures_of<false>(list, board); }
 
 void add_quiet_moves(list_t* list, const board_t* board) {
   int me = board->side_to_move;
@@ -282,6 +330,15 @@ void gen_moves(list_t* list, const board_t* board) {
 void gen_tactical(list_t* list, const board_t* board) {
   add_captures(list, board);
   if (board->ep_target != 0) add_ep_captures(list, board, board->ep_target);
+}
+
+void gen_tactical_scored(list_t* list, const board_t* board) {
+  add_captures_of<true>(list, board);
+  if (board->ep_target != 0) {
+    int first = list->size;
+    add_ep_captures(list, board, board->ep_target);
+    for (int i = first; i < list->size; i++) list->values[i] = static_cast<int16_t>(mvv_lva_score(type_pawn, type_pawn));
+  }
 }
 
 void gen_quiet(list_t* list, const board_t* board) {

@@ -39,10 +39,25 @@ inline void add_pawn_move(list_t* list, int from, int to) {
   }
 }
 
+// MVV/LVA, the order of tactical moves: a capture scores mvv_weight x victim
+// type - attacker type + mvv_base (types 0..5, pawn to king), so a more
+// valuable victim always comes first whatever the attackers; a promotion
+// without a capture scores its piece type - mvv_base, below every capture.
+constexpr int mvv_weight = 6;
+constexpr int mvv_base = 5;
+constexpr int mvv_lva_score(int victim_type, int attacker_type) {
+  return mvv_weight * victim_type - attacker_type + mvv_base;
+}
+constexpr int promotion_score(int promoted_type) { return promoted_type - mvv_base; }
+
 // All pseudo-legal moves (side to move not in check).
 void gen_moves(list_t* list, const board_t* board);
 // Tactical stage: add_captures and en-passant captures, onto the list as it is.
 void gen_tactical(list_t* list, const board_t* board);
+// gen_tactical's moves in its order, each with its MVV/LVA score in values[]:
+// the generator knows the attacker and finds the victim anyway, which saves
+// the capture stages a pass that looks both up again.
+void gen_tactical_scored(list_t* list, const board_t* board);
 // Quiet stage: add_quiet_moves and castling, onto the list as it is.
 void gen_quiet(list_t* list, const board_t* board);
 // All legal moves: gen_legal_moves in board/move_legal.h.

@@ -38,12 +38,6 @@ constexpr int value_killer_2 = 2;
 constexpr int value_quiet_base = -24000;  // quiet moves: history - 24000
 constexpr int good_capture_bonus = 4000;
 constexpr int bad_capture_malus = -28000;
-// MVV/LVA: a capture scores mvv_weight x victim type - attacker type +
-// mvv_base (types 0..5, pawn to king), so a more valuable victim always comes
-// first whatever the attackers; a promotion without a capture scores its
-// piece type - mvv_base, below every capture.
-constexpr int mvv_weight = 6;
-constexpr int mvv_base = 5;
 // History counters start here, so that a hit ratio never divides by zero.
 constexpr uint16_t history_count_start = 1;
 
@@ -71,23 +65,6 @@ bool killer_is_playable(move_t move, board_t* board) {
   return move_is_playable(move, board);
 }
 
-// MVV/LVA values of a tactical batch. A move of it that is neither a
-// promotion nor en passant takes a man, so the victim needs no test; the rare
-// special moves go through mvv_lva.
-void list_set_mvv_lva(list_t* list, const board_t* board) {
-  const int* squares = board->squares;
-  for (int i = 0; i < list->size; i++) {
-    move_t move = list->moves[i];
-    int value;
-    if (move_is_special(move)) [[unlikely]] {
-      value = mvv_lva(move, board);
-    } else {
-      value = mvv_weight * piece_type6[squares[move_to(move)]] - piece_type6[squares[move_from(move)]] + mvv_base;
-    }
-    list->values[i] = static_cast<int16_t>(value);
-  }
-}
-
 void history_halve(uint16_t* table) {
   for (int i = 0; i < history_size; i++) table[i] = static_cast<uint16_t>(halved(table[i]));
 }
@@ -107,8 +84,7 @@ bool next_batch(sort_state* sort, int thread) {
       sort->filter = filter_trans;
       return true;
     case stage_good_captures:
-      gen_tactical(list, sort->board);
-      list_set_mvv_lva(list, sort->board);
+      gen_tactical_scored(list, sort->board);
       list_sort_desc(list);
       list_clear(&sort->bad_list);
       sort->filter = filter_good_captures;
@@ -165,8 +141,7 @@ bool next_batch_qs(sort_state* sort) {
       return true;
     case stage_qs_captures:
       sort->filter = filter_qs_captures;
-      gen_tactical(list, sort->board);
-      list_set_mvv_lva(list, sort->board);
+      gen_tactical_scored(list, sort->board);
       list_sort_desc(list);
       return true;
     case stage_qs_checks: {
@@ -347,13 +322,10 @@ move_t sort_next_qs(sort_state* sort) {
 
 // MVV/LVA: most valuable victim first, then least valuable attacker.
 int mvv_lva(move_t move, const board_t* board) {
-  if (move_is_en_passant(move)) return mvv_weight * type_pawn - type_pawn + mvv_base;
+  if (move_is_en_passant(move)) return mvv_lva_score(type_pawn, type_pawn);
   int victim = board->squares[move_to(move)];
-  if (victim != empty) {
-    int mover = board->squares[move_from(move)];
-    return mvv_weight * piece_type6[victim] - piece_type6[mover] + mvv_base;
-  }
-  return piece_type6[move_promote(move)] - mvv_base;
+  if (victim != empty) return mvv_lva_score(piece_type6[victim], piece_type6[board->squares[move_from(move)]]);
+  return promotion_score(piece_type6[move_promote(move)]);
 }
 
 bool capture_is_good(move_t move, const board_t* board) {
