@@ -51,18 +51,30 @@ void sort_in_place(list_t* list) {
   }
 }
 
-// The same insertion sort on one 32-bit key per move, the value (offset to
-// be unsigned) above the move, so that a shift moves one word instead of two.
-// A key's value is greater than v exactly when the key is above v's highest
-// key, which keeps equal values in their order; the sentinel key 0 is below
-// every such bound. Worth the packing only for the long lists of quiet moves,
-// where a shift per pair out of order makes most of the work.
+// Packed into one 32-bit key per move, the value (offset to be unsigned)
+// above the move, for list_sort_keys.
 void sort_packed(list_t* list) {
   uint32_t keys[list_capacity + 1];
   int size = list->size;
   for (int i = 0; i < size; i++) {
     keys[i] = (static_cast<uint32_t>(static_cast<uint16_t>(list->values[i]) ^ 0x8000u) << 16) | list->moves[i];
   }
+  list_sort_keys(keys, size);
+  for (int i = 0; i < size; i++) {
+    list->moves[i] = static_cast<move_t>(keys[i]);
+    list->values[i] = static_cast<int16_t>((keys[i] >> 16) ^ 0x8000u);
+  }
+}
+
+}  // namespace
+
+// The insertion sort of sort_in_place on the keys, so that a shift moves one
+// word instead of a move and a value. A key's upper half is greater than v's
+// exactly when the key is above the highest key with upper half v, which
+// keeps equal upper halves in their order; the sentinel key 0 is below every
+// such bound. Worth the packing only for long lists, where a shift per pair
+// out of order makes most of the work.
+void list_sort_keys(uint32_t* keys, int size) {
   keys[size] = 0;
   for (int i = size - 2; i >= 0; i--) {
     uint32_t key = keys[i];
@@ -71,13 +83,7 @@ void sort_packed(list_t* list) {
     for (; keys[j + 1] > bound; j++) keys[j] = keys[j + 1];
     keys[j] = key;
   }
-  for (int i = 0; i < size; i++) {
-    list->moves[i] = static_cast<move_t>(keys[i]);
-    list->values[i] = static_cast<int16_t>((keys[i] >> 16) ^ 0x8000u);
-  }
 }
-
-}  // namespace
 
 void list_sort_desc(list_t* list) {
   if (list->size >= packed_sort_min) {

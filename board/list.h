@@ -22,3 +22,8 @@ bool list_contain(const list_t* list, move_t move);
 void list_copy(list_t* dst, const list_t* src);
 void list_filter(list_t* list, board_t* board, move_test_t test, bool wanted);
 void list_sort_desc(list_t* list);
+// Sorts size keys by their upper 16 bits, greatest first, keeping keys with
+// equal upper halves in their order: list_sort_desc for a caller that packs
+// an unsigned ordering value above each move itself. keys[size] must exist
+// (it is overwritten).
+void list_sort_keys(uint32_t* keys, int size);

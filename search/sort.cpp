@@ -94,15 +94,21 @@ bool next_batch(sort_state* sort, int thread) {
       if (sort->killer_2 != no_move) list_add(list, sort->killer_2);
       sort->filter = filter_killers;
       return true;
-    case stage_quiet:
+    case stage_quiet: {
+      // Ordered by history score: the scores (below history_max, so 16 bits)
+      // go straight above the moves into sort keys, the batch's ordering
+      // values are not needed afterwards.
       gen_quiet(list, sort->board);
+      uint32_t keys[list_capacity + 1];
       for (int i = 0; i < list->size; i++) {
-        int index = history_index(list->moves[i], sort->board);
-        list->values[i] = static_cast<int16_t>(history_table[thread][index] + value_quiet_base);
+        move_t move = list->moves[i];
+        keys[i] = (static_cast<uint32_t>(history_table[thread][history_index(move, sort->board)]) << 16) | move;
       }
-      list_sort_desc(list);
+      list_sort_keys(keys, list->size);
+      for (int i = 0; i < list->size; i++) list->moves[i] = static_cast<move_t>(keys[i]);
       sort->filter = filter_quiet;
       return true;
+    }
     case stage_bad_captures:
       list_copy(list, &sort->bad_list);
       sort->filter = filter_bad_captures;
