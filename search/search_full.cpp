@@ -389,15 +389,14 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
   return best;
 }
 
-int full_search(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
-                int node_type, bool capture_extended, int thread) {
-  const search_params_t& params = search_params[thread];
+namespace {
 
-  if (depth <= 0) {
-    int plies = params.check_plies + (node_type == node_pv ? qs_pv_check_plies_extra : 0);
-    thread_state[thread].check_threshold = qs_pv_check_plies_extra - plies;
-    return full_quiescence(board, alpha, beta, 0, height, pv, thread);
-  }
+// full_search at a depth above zero. Kept out of line, so that the many
+// calls at depth zero, which only hand over to the quiescence search, do not
+// pay for this frame (a few kilobytes, every callee-saved register).
+[[gnu::noinline]] int full_search_node(board_t* board, int alpha, int beta, int depth, int height,
+                                       move_t* pv, int node_type, bool capture_extended, int thread) {
+  const search_params_t& params = search_params[thread];
 
   node_enter(height, thread);
   pv_clear(pv);
@@ -626,6 +625,18 @@ end_of_node:
   }
   trans_store(board, best_move, depth, height, best_value, old_alpha, beta);
   return best_value;
+}
+
+}  // namespace
+
+int full_search(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                int node_type, bool capture_extended, int thread) {
+  if (depth <= 0) {
+    int plies = search_params[thread].check_plies + (node_type == node_pv ? qs_pv_check_plies_extra : 0);
+    thread_state[thread].check_threshold = qs_pv_check_plies_extra - plies;
+    return full_quiescence(board, alpha, beta, 0, height, pv, thread);
+  }
+  return full_search_node(board, alpha, beta, depth, height, pv, node_type, capture_extended, thread);
 }
 
 int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
