@@ -148,6 +148,19 @@ void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t o
   }
 }
 
+// The pawns of the colour that can capture one of the enemy men or push onto
+// the last rank (occupied: every man). One rank is 8 bits: a pawn of the
+// a-file has no capture towards lower files, one of the h-file none towards
+// higher files.
+bitboard_t pawn_tactical_movers(bitboard_t pawns, int colour, bitboard_t enemy, bitboard_t occupied) {
+  bitboard_t to_lower_file = pawns & ~file_a_bb, to_higher_file = pawns & ~file_h_bb;
+  bitboard_t on_seventh = pawns & seventh_rank_bb[colour];
+  if (colour == white) {
+    return (to_lower_file & (enemy >> 7)) | (to_higher_file & (enemy >> 9)) | (on_seventh & ~(occupied >> 8));
+  }
+  return (to_lower_file & (enemy << 9)) | (to_higher_file & (enemy << 7)) | (on_seventh & ~(occupied << 8));
+}
+
 // A pawn's move to to that captures the victim, or with victim empty its
 // push onto the last rank: the four promotions there, else the plain capture.
 template <bool scored>
@@ -176,17 +189,25 @@ void add_captures_of(list_t* list, const board_t* board) {
   bitboard_t occupied = enemy | board->colour_bb[me];
   add_piece_captures<scored>(list, board, me, occupied, enemy);
 
-  // Most positions have no pawn capture and no pawn about to promote.
+  // The pawns with a capture or a push onto the last rank, found on the sets:
+  // most positions have none, many one, whose moves need no walk of the list.
   bitboard_t pawns = board_men(board, type_pawn, me);
-  if ((bb_pawn_attacks(pawns, me) & enemy) == 0 && (pawns & seventh_rank_bb[me]) == 0) return;
-
+  bitboard_t movers = pawn_tactical_movers(pawns, me, enemy, occupied);
+  if (movers == 0) return;
   int forward = pawn_step[me];
-  for (const int* p = board->pawn_list[me]; *p != 0; p++) {
-    int from = *p;
+  auto add_pawn = [&](int from) {
     int to = from + forward;
     if (squares[to - 1] & opp_flag) add_pawn_tactical<scored>(list, from, to - 1, squares[to - 1]);
     if (squares[to + 1] & opp_flag) add_pawn_tactical<scored>(list, from, to + 1, squares[to + 1]);
     if (on_seventh_rank(from, me) && squares[to] == empty) add_pawn_tactical<scored>(list, from, to, empty);
+  };
+  if (bb_without_lowest(movers) == 0) {
+    add_pawn(sq64_to_square[bb_lowest(movers)]);
+    return;
+  }
+  // Several: in the order of the pawn list.
+  for (const int* p = board->pawn_list[me]; *p != 0; p++) {
+    if (bb_has_sq64(movers, square_to_sq64[*p])) add_pawn(*p);
   }
 }
 
