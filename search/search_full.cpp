@@ -684,9 +684,10 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   while (move_t move = sort_next_qs_candidate(&sort)) {
     // Delta pruning: a move that cannot lift the score to alpha even with
     // the margin is not searched; its estimate still counts for the result.
+    // A checking move is never futile, so the quiet checks skip the test.
     int estimate = 0;
     bool futile = false;
-    if (use_delta && !delta_exempt(move, board)) {
+    if (use_delta && !sort_qs_checks_batch(&sort) && !delta_exempt(move, board)) {
       estimate = delta_base + delta_gain(move, board);
       futile = estimate <= alpha && !move_is_check(move, board);
     }

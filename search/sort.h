@@ -112,6 +112,9 @@ move_t sort_next_qs(sort_state* sort);
 // tested before the next one is asked for.
 move_t sort_next_qs_candidate(sort_state* sort);
 bool sort_qs_accepts(const sort_state* sort, move_t move);
+// Whether the candidates now handed out come from the quiet-check batch,
+// every one of which gives check.
+inline bool sort_qs_checks_batch(const sort_state* sort) { return sort->filter == filter_qs_checks; }
 
 void note_moves(list_t* list, const board_t* board, int height, move_t trans_move, int thread);
 int capture_value(move_t move, const board_t* board);
