@@ -97,15 +97,25 @@ bool next_batch(sort_state* sort, int thread) {
     case stage_quiet: {
       // Ordered by history score: the scores (below history_max, so 16 bits)
       // go straight above the moves into sort keys, the batch's ordering
-      // values are not needed afterwards.
+      // values are not needed afterwards. Moves without a score, the lowest
+      // there is, end the batch in generation order as a stable sort leaves
+      // them, so only the scored ones are sorted; they are often a minority,
+      // and the unscored ones among them would make most of the shifts.
       gen_quiet(list, sort->board);
       uint32_t keys[list_capacity + 1];
+      move_t unscored[list_capacity];
+      int scored = 0, unscored_count = 0;
       for (int i = 0; i < list->size; i++) {
         move_t move = list->moves[i];
-        keys[i] = (static_cast<uint32_t>(history_table[thread][history_index(move, sort->board)]) << 16) | move;
+        uint32_t score = history_table[thread][history_index(move, sort->board)];
+        keys[scored] = (score << 16) | move;
+        unscored[unscored_count] = move;
+        scored += score != 0;
+        unscored_count += score == 0;
       }
-      list_sort_keys(keys, list->size);
-      for (int i = 0; i < list->size; i++) list->moves[i] = static_cast<move_t>(keys[i]);
+      list_sort_keys(keys, scored);
+      for (int i = 0; i < scored; i++) list->moves[i] = static_cast<move_t>(keys[i]);
+      for (int i = 0; i < unscored_count; i++) list->moves[scored + i] = unscored[i];
       sort->filter = filter_quiet;
       return true;
     }

@@ -225,6 +225,32 @@ TEST_F(SortTest, QuietMovesFollowGenerationOrderWithoutHistory) {
   EXPECT_EQ(moves, std::vector<move_t>(quiet.moves, quiet.moves + quiet.size));
 }
 
+// The quiet stage is a stable sort by history score whatever the scores:
+// over random tables with many ties and many unscored moves (which the stage
+// sets apart), its moves come exactly as std::stable_sort orders them.
+TEST_F(SortTest, QuietMovesAreStablySortedByHistory) {
+  load("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+  list_t quiet;
+  list_clear(&quiet);
+  gen_quiet(&quiet, &board);
+  ASSERT_GT(quiet.size, 30);
+  std::mt19937 random(2026);
+  const int scores[] = {0, 0, 0, 1, 7, 7, 300, history_max - 1};
+  for (int round = 0; round < 50; round++) {
+    for (int i = 0; i < quiet.size; i++) {
+      history_table[thread][history_index(quiet.moves[i], &board)] = static_cast<uint16_t>(scores[random() % 8]);
+    }
+    std::vector<move_t> expected(quiet.moves, quiet.moves + quiet.size);
+    auto score = [&](move_t m) { return history_table[thread][history_index(m, &board)]; };
+    std::stable_sort(expected.begin(), expected.end(), [&](move_t a, move_t b) { return score(a) > score(b); });
+    std::vector<move_t> got;
+    for (move_t m : walk(no_move)) {
+      if (!move_is_tactical(m, &board)) got.push_back(m);
+    }
+    ASSERT_EQ(texts(got), texts(expected)) << round;
+  }
+}
+
 // The black rook on a1 checks along the first rank: the white king can step
 // aside, the knight can block on b1 or d1, the rook on a5 can take the checker.
 const char* const check_fen = "4k3/8/8/R7/8/2N5/8/r3K3 w - - 0 1";
