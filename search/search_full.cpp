@@ -124,12 +124,9 @@ bool mate_distance_prune(board_t* board, int height, int* alpha, int* beta, int*
   return false;
 }
 
-// A pawn move after which the pawn, judged on its destination, has no own
-// pawn ahead of it on its file and no enemy pawn ahead of it on its file or
-// the two neighbouring files.
-bool pawn_move_is_passed(move_t move, const board_t* board) {
-  int piece = board->squares[move_from(move)];
-  if (!piece_is_pawn(piece)) return false;
+// The test of pawn_move_is_passed for a pawn, out of line: most moves are
+// not pawn moves, and the test of the mover is all they need.
+[[gnu::noinline]] bool pawn_is_passed_after(move_t move, int piece, const board_t* board) {
   int me = piece_colour(piece);
   int opp = colour_opp(me);
   int to = move_to(move);
@@ -140,6 +137,14 @@ bool pawn_move_is_passed(move_t move, const board_t* board) {
     if ((ahead & rank_bits_reverse[board->pawn_ranks[opp][f]]) != 0) return false;
   }
   return true;
+}
+
+// A pawn move after which the pawn, judged on its destination, has no own
+// pawn ahead of it on its file and no enemy pawn ahead of it on its file or
+// the two neighbouring files.
+bool pawn_move_is_passed(move_t move, const board_t* board) {
+  int piece = board->squares[move_from(move)];
+  return piece_is_pawn(piece) && pawn_is_passed_after(move, piece, board);
 }
 
 // The capture of a piece that leaves at most a bare minor or rook ending:
