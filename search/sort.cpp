@@ -65,6 +65,24 @@ bool killer_is_playable(move_t move, board_t* board) {
   return move_is_playable(move, board);
 }
 
+// capture_is_good for a promotion or an en-passant capture, out of line:
+// they are rare.
+[[gnu::noinline]] bool special_capture_is_good(move_t move, const board_t* board) {
+  if (move_is_en_passant(move)) return true;
+  if (move_is_underpromotion(move)) return false;
+  if (board->squares[move_to(move)] == empty) return see_at_least(move, board, 0);  // queen promotion
+  return true;
+}
+
+// capture_is_good, inlined into the stages that test every capture: a man
+// taking one worth at least as much needs no exchange evaluation.
+[[gnu::always_inline]] inline bool capture_is_good_here(move_t move, const board_t* board) {
+  if (move_is_special(move)) [[unlikely]] return special_capture_is_good(move, board);
+  int victim = board->squares[move_to(move)];
+  if (victim != empty && piece_value[victim] >= piece_value[board->squares[move_from(move)]]) return true;
+  return see_at_least(move, board, 0);
+}
+
 void history_halve(uint16_t* table) {
   for (int i = 0; i < history_size; i++) table[i] = static_cast<uint16_t>(halved(table[i]));
 }
@@ -238,7 +256,7 @@ move_t sort_next(sort_state* sort, int thread) {
           break;
         case filter_good_captures:
           if (move == sort->trans_move) break;
-          if (!capture_is_good(move, board)) {
+          if (!capture_is_good_here(move, board)) {
             list_add(&sort->bad_list, move);
             break;
           }
@@ -314,7 +332,7 @@ bool sort_qs_accepts(const sort_state* sort, move_t move) {
       return pseudo_is_legal(move, board);
     case filter_qs_captures:
       // Losing captures and under-promotions are dropped, not deferred.
-      return capture_is_good(move, board) && pseudo_is_legal(move, board);
+      return capture_is_good_here(move, board) && pseudo_is_legal(move, board);
     case filter_qs_checks:
       return see_at_least(move, board, 0) && pseudo_is_legal(move, board);
     case filter_none:
@@ -344,16 +362,7 @@ int mvv_lva(move_t move, const board_t* board) {
   return promotion_score(piece_type6[move_promote(move)]);
 }
 
-bool capture_is_good(move_t move, const board_t* board) {
-  if (move_is_en_passant(move)) return true;
-  if (move_is_underpromotion(move)) return false;
-  int victim = board->squares[move_to(move)];
-  if (victim == empty) return see_at_least(move, board, 0);  // queen promotion
-  if (move_is_promote(move)) return true;
-  int mover = board->squares[move_from(move)];
-  if (piece_value[victim] >= piece_value[mover]) return true;
-  return see_at_least(move, board, 0);
-}
+bool capture_is_good(move_t move, const board_t* board) { return capture_is_good_here(move, board); }
 
 int capture_value(move_t move, const board_t* board) {
   return mvv_lva(move, board) + (capture_is_good(move, board) ? good_capture_bonus : bad_capture_malus);
