@@ -514,8 +514,10 @@ namespace {
     bool futility_known = false;
     int futility_value = 0;
     bool tactical_streak = true;
-    // History pruning's bound on a move's hit ratio at this depth.
-    const int history_bound = history_prune_scale * params.history_threshold / (depth + depth % 2);
+    // History pruning's bound on a move's hit ratio at this depth, asked only
+    // where a move can be prunable (the division is not free).
+    const bool may_prune = !in_check && depth <= prune_depth_max && node_type != node_pv;
+    const int history_bound = may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
 
     while (move_t move = sort_next(&sort, thread)) {
       const bool gives_check = move_is_check(move, board);
@@ -539,8 +541,7 @@ namespace {
         }
       }
 
-      const bool prunable = !in_check && depth <= prune_depth_max && node_type != node_pv &&
-                            new_depth < depth && !passed && !gives_check;
+      const bool prunable = may_prune && new_depth < depth && !passed && !gives_check;
 
       // History pruning: late quiet moves that rarely cut here are skipped.
       if (prunable && played_count > depth && sort_hist_value_below(&sort, history_bound, thread)) {
