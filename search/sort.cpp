@@ -299,17 +299,12 @@ bool sort_hist_value_below(const sort_state* sort, int bound, int thread) {
 }
 
 void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks) {
-  sort->depth = 0;
-  sort->height = 0;
-  sort->trans_move = no_move;
-  sort->killer_1 = no_move;
-  sort->killer_2 = no_move;
+  // The full-width fields (depth, height, trans_move, killers, last_quiet,
+  // bad_list) are never read by the quiescence stages and stay unset.
   sort->board = board;
   sort->attack = attack;
-  sort->last_quiet = no_move;
   sort->pos = 0;
   list_clear(&sort->list);
-  list_clear(&sort->bad_list);
   sort->filter = filter_none;
   if (attack->size != 0) {
     sort->stage_index = sequence_qs_in_check;

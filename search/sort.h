@@ -102,7 +102,8 @@ int sort_hist_value(const sort_state* sort, int thread);
 bool sort_hist_value_below(const sort_state* sort, int bound, int thread);
 
 // Quiescence: in check every legal evasion; otherwise tactical moves that do
-// not lose material, then (when checks is true) quiet checking moves.
+// not lose material, then (when checks is true) quiet checking moves. The
+// state then serves the quiescence calls below only.
 void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks);
 move_t sort_next_qs(sort_state* sort);
 // sort_next_qs in two steps, for a caller that can rule a move out more
