@@ -229,9 +229,12 @@ void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int 
   list_clear(&sort->bad_list);
 
   if (attack->size == 0) {
+    // The sequence's first batch, the table move, is made here at once
+    // rather than by next_batch on the first call.
     list_clear(&sort->list);
+    if (trans_move != no_move) list_add(&sort->list, trans_move);
     sort->filter = filter_trans;
-    sort->stage_index = sequence_position;
+    sort->stage_index = sequence_position + 1;
   } else {
     // In check every legal evasion is generated at once and ordered whole.
     gen_legal_evasions(&sort->list, board, attack);
