@@ -95,6 +95,8 @@ bool next_batch(sort_state* sort, int thread) {
   list_t* list = &sort->list;
   list_clear(list);
   sort->pos = 0;
+  // Only the quiet batch's moves set it, as they are handed out.
+  sort->last_quiet = no_move;
 
   switch (stage) {
     case stage_trans:
@@ -250,7 +252,6 @@ move_t sort_next(sort_state* sort, int thread) {
   do {
     while (sort->pos < sort->list.size) {
       move_t move = sort->list.moves[sort->pos++];
-      sort->last_quiet = no_move;
       switch (sort->filter) {
         case filter_evasions:
           return move;
