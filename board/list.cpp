@@ -31,7 +31,7 @@ void list_filter(list_t* list, board_t* board, move_test_t test, bool wanted) {
 namespace {
 
 // Lists this long or longer are sorted as packed keys; shorter ones in place.
-constexpr int packed_sort_min = 8;
+constexpr int packed_sort_min = 16;
 
 // Insertion sort from the back with a sentinel past the end: equal values
 // keep their order, so a freshly generated list stays in generation order

@@ -29,7 +29,7 @@ TEST(List, SortMatchesAStableSortOnFullLists) {
   // Few distinct values, the extremes included, so that ties are common; the
   // full capacity checks that the sentinel slot is there. Short and long
   // lists take different sorts (in place, packed keys), both sizes are here.
-  for (int size : {0, 1, 2, 7, 8, 9, 17, 255, 256}) {
+  for (int size : {0, 1, 2, 15, 16, 17, 255, 256}) {
     std::vector<int> values;
     unsigned seed = 12345u + size;
     for (int i = 0; i < size; i++) {
