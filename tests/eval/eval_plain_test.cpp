@@ -240,21 +240,33 @@ std::string position_text(const board_t* board) {
   return mirror_fen(board) + " (the mirror of the position)";
 }
 
+// The piece terms of a board as the evaluation sums them and as the plain
+// walks of both sides, weighted, give them: opening and endgame each.
+struct piece_term_sums {
+  int opening, endgame;
+  int plain_opening, plain_endgame;
+};
+
+piece_term_sums piece_sums_of(const board_t* board) {
+  material_entry_t mat_info;
+  pawn_entry_t pawn_info;
+  material_get_info(&mat_info, board, 0);
+  pawn_get_info(&pawn_info, board, 0);
+  int op[2] = {0, 0}, eg[2] = {0, 0};
+  for (int me = white; me <= black; me++) plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
+  piece_term_sums sums{0, 0, weight_apply(op[white] - op[black], piece_activity_weight),
+                       weight_apply(eg[white] - eg[black], piece_activity_weight)};
+  eval_piece(board, &mat_info, &pawn_info, &sums.opening, &sums.endgame);
+  return sums;
+}
+
 TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
   init_tables_once();
   int positions = 0;
   for_eval_positions([&](const board_t* board) {
-    material_entry_t mat_info;
-    pawn_entry_t pawn_info;
-    material_get_info(&mat_info, board, 0);
-    pawn_get_info(&pawn_info, board, 0);
-    int op[2] = {0, 0}, eg[2] = {0, 0};
-    for (int me = white; me <= black; me++)
-      plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
-    int opening = 0, endgame = 0;
-    eval_piece(board, &mat_info, &pawn_info, &opening, &endgame);
-    ASSERT_EQ(opening, weight_apply(op[white] - op[black], piece_activity_weight)) << position_text(board);
-    ASSERT_EQ(endgame, weight_apply(eg[white] - eg[black], piece_activity_weight)) << position_text(board);
+    piece_term_sums sums = piece_sums_of(board);
+    ASSERT_EQ(sums.opening, sums.plain_opening) << position_text(board);
+    ASSERT_EQ(sums.endgame, sums.plain_endgame) << position_text(board);
     positions++;
   });
   EXPECT_GT(positions, 10000);
@@ -278,18 +290,10 @@ TEST(EvalPlain, PieceTermsAtTheLargestReach) {
     const auto original = board_of(fen);
     const auto mirrored = board_of(mirror_fen(original.get()).c_str());
     for (const board_t* board : {original.get(), mirrored.get()}) {
-      material_entry_t mat_info;
-      pawn_entry_t pawn_info;
-      material_get_info(&mat_info, board, 0);
-      pawn_get_info(&pawn_info, board, 0);
-      int op[2] = {0, 0}, eg[2] = {0, 0};
-      for (int me = white; me <= black; me++)
-        plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
-      int opening = 0, endgame = 0;
-      eval_piece(board, &mat_info, &pawn_info, &opening, &endgame);
-      EXPECT_EQ(opening, weight_apply(op[white] - op[black], piece_activity_weight)) << fen;
-      EXPECT_EQ(endgame, weight_apply(eg[white] - eg[black], piece_activity_weight)) << fen;
-      EXPECT_NE(endgame, 0) << fen;
+      piece_term_sums sums = piece_sums_of(board);
+      EXPECT_EQ(sums.opening, sums.plain_opening) << fen;
+      EXPECT_EQ(sums.endgame, sums.plain_endgame) << fen;
+      EXPECT_NE(sums.endgame, 0) << fen;
     }
   }
 }
