@@ -14,6 +14,32 @@
 
 namespace {
 
+// What a move puts at stake, as both forms below begin: its squares and
+// sides, the value of the man that then stands on the destination, and what
+// the move itself takes (a promotion's gain and the pawn taken en passant
+// included).
+struct exchange_move_t {
+  int from, to;
+  int me, opp;
+  int value;
+  int gain;
+};
+
+inline exchange_move_t exchange_move_of(move_t move, const board_t* board) {
+  exchange_move_t m;
+  m.from = move_from(move);
+  m.to = move_to(move);
+  int piece = board->squares[m.from];
+  m.me = piece_colour(piece);
+  m.opp = colour_opp(m.me);
+  if (move_is_promote(move)) piece = move_promote(move);
+  m.value = piece_value[piece];
+  m.gain = piece_value[board->squares[m.to]];
+  if (move_is_promote(move)) m.gain += m.value - value_pawn;
+  if (move_is_en_passant(move)) m.gain += value_pawn;
+  return m;
+}
+
 // ---------------------------------------------------------------------------
 // The list form.
 
@@ -97,26 +123,16 @@ int see_rec(alists_t* alists, const board_t* board, int colour, int to, int valu
 }
 
 int see_by_lists(move_t move, const board_t* board) {
-  int from = move_from(move);
-  int to = move_to(move);
-  int piece = board->squares[from];
-  int me = piece_colour(piece);
-  int opp = colour_opp(me);
-
-  if (move_is_promote(move)) piece = move_promote(move);
-  int value = piece_value[piece];  // what then stands on to
+  const exchange_move_t m = exchange_move_of(move, board);
+  const int from = m.from, to = m.to, me = m.me, opp = m.opp;
+  int value = m.value;  // what then stands on to
+  int gain = m.gain;
 
   alists_t alists;
   alists.list[white].size = 0;
   alists.list[black].size = 0;
   alists_hidden(&alists, board, from, to);
-
-  int gain = piece_value[board->squares[to]];
-  if (move_is_promote(move)) gain += value - value_pawn;
-  if (move_is_en_passant(move)) {
-    gain += value_pawn;
-    alists_hidden(&alists, board, to ^ 16, to);
-  }
+  if (move_is_en_passant(move)) alists_hidden(&alists, board, to ^ 16, to);
 
   alists_collect(&alists, board, opp, to, square_none);
   if (alists.list[opp].size == 0) return gain;
@@ -312,14 +328,10 @@ struct exchange_open_t {
 // it). False, with *settled the exchange's value, when the value is decided
 // before: no recapture or an illegal king capture.
 bool exchange_begin(exchange_t* ex, move_t move, const board_t* board, exchange_open_t* open, int* settled) {
-  int from = move_from(move);
-  int to = move_to(move);
-  int piece = board->squares[from];
-  int me = piece_colour(piece);
-  int opp = colour_opp(me);
-
-  if (move_is_promote(move)) piece = move_promote(move);
-  int value = piece_value[piece];  // what then stands on to
+  const exchange_move_t m = exchange_move_of(move, board);
+  const int from = m.from, to = m.to, me = m.me, opp = m.opp;
+  int value = m.value;  // what then stands on to
+  const int gain = m.gain;
 
   ex->board = board;
   ex->to64 = square_to_sq64[to];
@@ -333,12 +345,7 @@ bool exchange_begin(exchange_t* ex, move_t move, const board_t* board, exchange_
   ex->behind_mover64 = join_behind(ex, square_to_sq64[from]);
   ex->behind_ep64 = -1;
 
-  int gain = piece_value[board->squares[to]];
-  if (move_is_promote(move)) gain += value - value_pawn;
-  if (move_is_en_passant(move)) {
-    gain += value_pawn;
-    ex->behind_ep64 = join_behind(ex, square_to_sq64[to ^ 16]);
-  }
+  if (move_is_en_passant(move)) ex->behind_ep64 = join_behind(ex, square_to_sq64[to ^ 16]);
 
   ex->direct = direct_attackers(ex, opp);
   ex->available[opp] |= ex->direct;
