@@ -414,10 +414,15 @@ void history_reward(move_t move, const board_t* board, int depth, int height, in
   if (history[index] >= history_max) history_halve(history);
 }
 
-void history_hit(move_t move, const board_t* board, int thread) {
+namespace {
+
+// One more try of a quiet move in its hit-ratio counters, counted as a hit
+// when hit_step is 1; at the counters' top both are halved together, which
+// keeps the ratio.
+void history_count(move_t move, const board_t* board, int thread, int hit_step) {
   if (!move_is_quiet(move, board)) return;
   int index = history_index(move, board);
-  int hit = hist_hit_table[thread][index] + 1;
+  int hit = hist_hit_table[thread][index] + hit_step;
   int tot = hist_tot_table[thread][index] + 1;
   if (tot >= history_max) {
     hit = halved(hit);
@@ -427,15 +432,8 @@ void history_hit(move_t move, const board_t* board, int thread) {
   hist_tot_table[thread][index] = static_cast<uint16_t>(tot);
 }
 
-void history_bad(move_t move, const board_t* board, int thread) {
-  if (!move_is_quiet(move, board)) return;
-  int index = history_index(move, board);
-  int hit = hist_hit_table[thread][index];
-  int tot = hist_tot_table[thread][index] + 1;
-  if (tot >= history_max) {
-    hit = halved(hit);
-    tot = halved(tot);
-  }
-  hist_hit_table[thread][index] = static_cast<uint16_t>(hit);
-  hist_tot_table[thread][index] = static_cast<uint16_t>(tot);
-}
+}  // namespace
+
+void history_hit(move_t move, const board_t* board, int thread) { history_count(move, board, thread, 1); }
+
+void history_bad(move_t move, const board_t* board, int thread) { history_count(move, board, thread, 0); }
