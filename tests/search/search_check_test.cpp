@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "search/search.h"
+#include "search_check_fixture.h"
 
 namespace {
 
@@ -31,21 +32,7 @@ struct CheckCase {
   bool limit_reached;  // main thread's flag afterwards
 };
 
-class SearchCheck : public ::testing::Test {
- protected:
-  void SetUp() override {
-    send_set_enabled(false);  // nothing is printed (no input hook: nothing is read)
-    search_clear();
-    for (int t = 0; t < 2; t++) {
-      my_timer_reset(&thread_state[t].timer);
-      my_timer_start(&thread_state[t].timer);
-    }
-  }
-  void TearDown() override {
-    search_clear();
-    send_set_enabled(true);
-  }
-};
+class SearchCheck : public SearchCheckFixture {};
 
 TEST_F(SearchCheck, LimitRulesOfThePoll) {
   const CheckCase cases[] = {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "search/search.h"
+#include "search_check_fixture.h"
 
 namespace {
 
@@ -20,21 +21,7 @@ struct NodeCheckCase {
   bool limit_reached;  // main thread's flag afterwards
 };
 
-class SearchNodeLimit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    send_set_enabled(false);  // nothing is printed (no input hook: nothing is read)
-    search_clear();
-    for (int t = 0; t < 2; t++) {
-      my_timer_reset(&thread_state[t].timer);
-      my_timer_start(&thread_state[t].timer);
-    }
-  }
-  void TearDown() override {
-    search_clear();
-    send_set_enabled(true);
-  }
-};
+class SearchNodeLimit : public SearchCheckFixture {};
 
 TEST_F(SearchNodeLimit, NodeLimitRulesOfThePoll) {
   const NodeCheckCase cases[] = {

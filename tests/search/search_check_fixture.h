@@ -1,0 +1,24 @@
+// For the tests that drive search_check by hand: every search record
+// cleared, nothing printed (and, with no input hook, nothing read), the
+// first two threads' timers running; the records cleared again afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "search/search.h"
+
+class SearchCheckFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    send_set_enabled(false);
+    search_clear();
+    for (int t = 0; t < 2; t++) {
+      my_timer_reset(&thread_state[t].timer);
+      my_timer_start(&thread_state[t].timer);
+    }
+  }
+  void TearDown() override {
+    search_clear();
+    send_set_enabled(true);
+  }
+};
