@@ -143,30 +143,57 @@ static bool position_move_is_legal(move_t move, board_t* board) {
   return list_contain(&legal, move);
 }
 
+static char* skip_blanks(char* text) {
+  while (*text == ' ') text++;
+  return text;
+}
+
+// Whether the word at text is `word`, ended by a blank or the end of the line.
+static bool word_is(const char* text, const char* word) {
+  size_t length = strlen(word);
+  return strncmp(text, word, length) == 0 && (text[length] == ' ' || text[length] == '\0');
+}
+
+// The first word "moves" at or after text (at a word start), or nullptr.
+static char* find_moves_word(char* text) {
+  for (text = skip_blanks(text); *text != '\0'; text = skip_blanks(text)) {
+    if (word_is(text, "moves")) return text;
+    while (*text != ' ' && *text != '\0') text++;
+  }
+  return nullptr;
+}
+
+// Only the word after "position" chooses the position: "fen" and the FEN up
+// to the word "moves", or the start position for anything else ("startpos",
+// or no word at all before "moves"). Only a "moves" word after that choice
+// starts the list, so a "fen" or "startpos" among the moves is a word that
+// is not a move and ends the list like any other.
 void parse_position(char* line) {
   board_t* board = &search_limits.board;
-  char* fen = strstr(line, "fen ");
-  char* moves = strstr(line, "moves ");
-
-  if (fen != nullptr) {
-    if (moves != nullptr && moves > line) moves[-1] = '\0';
-    board_from_fen(board, fen + strlen("fen "));
+  char* text = skip_blanks(line + strlen("position"));
+  char* moves;
+  if (word_is(text, "fen")) {
+    char* fen = skip_blanks(text + strlen("fen"));
+    moves = find_moves_word(fen);
+    if (moves != nullptr) moves[-1] = '\0';
+    board_from_fen(board, fen);
   } else {
     board_from_fen(board, start_fen);
+    if (word_is(text, "startpos")) text += strlen("startpos");
+    moves = find_moves_word(text);
   }
   if (moves == nullptr) return;
 
   // The walk ends at the first word that is not a legal move here: the moves
   // before it stay played and nothing after it is applied.
-  const char* text = moves + strlen("moves ");
-  while (*text == ' ') text++;
-  while (*text != '\0') {
-    move_t move = move_parse(text, board);
+  const char* walk = skip_blanks(moves + strlen("moves"));
+  while (*walk != '\0') {
+    move_t move = move_parse(walk, board);
     if (move == no_move || !position_move_is_legal(move, board)) return;
     undo_record undo;
     move_do(board, move, &undo);
-    text += (text[4] == ' ' || text[4] == '\0') ? 4 : 5;
-    while (*text == ' ') text++;
+    walk += (walk[4] == ' ' || walk[4] == '\0') ? 4 : 5;
+    while (*walk == ' ') walk++;
   }
 }
 

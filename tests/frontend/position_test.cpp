@@ -92,6 +92,25 @@ TEST_F(PositionTest, BadMoveWordEndsTheWalk) {
   for (const Case& c : cases) expect_position(c.line, c.fen);
 }
 
+// Only the word after "position" chooses between the start position and a
+// FEN; inside the move list "fen" and "startpos" are words that are not
+// moves, so the list ends there and the game stays what it was.
+TEST_F(PositionTest, FenOrStartposInsideTheMovesEndsTheList) {
+  struct Case { const char* line; const char* fen; };
+  const Case cases[] = {
+      {"position startpos moves e2e4 fen e7e5", after_e4},
+      {"position startpos moves e2e4 fen 8/8/8/4k3/8/8/2KQ4/8 w - - 0 1", after_e4},
+      {"position startpos moves e2e4 startpos e7e5", after_e4},
+      {"position startpos moves e2e4 moves e7e5", after_e4},
+      {"position moves e2e4 fen 8/8/8/4k3/8/8/2KQ4/8 w - - 0 1 moves e7e5", after_e4},
+      {"position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 fen 8/8/8/4k3/8/8/2KQ4/8 w - - 0 1",
+       "4k3/8/8/8/4P3/8/8/4K3 b - - 0 1"},
+      // A FEN after "startpos" is not the position either.
+      {"position startpos fen 8/8/8/4k3/8/8/2KQ4/8 w - - 0 1 moves e2e4", after_e4},
+  };
+  for (const Case& c : cases) expect_position(c.line, c.fen);
+}
+
 TEST(PositionDeathTest, MalformedFenIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   startup_tables();
