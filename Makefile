@@ -11,7 +11,7 @@ NATIVE ?= 1
 on_off = $(if $(filter 1 ON on yes,$(1)),ON,OFF)
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVESK_NATIVE=$(call on_off,$(NATIVE)) >/dev/null
 
-.PHONY: all build run test sanitize tsan clean
+.PHONY: all build run test sanitize tsan format format-check clean
 
 all: build
 
@@ -41,6 +41,18 @@ tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread >/dev/null
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Thread|Smp|Search|Stress'
+
+# The layout of .clang-format over the C++ files git knows of (new files
+# not yet added included, ignored ones not).
+FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c')
+CLANG_FORMAT ?= clang-format
+
+format:
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check:
+	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES) || \
+	  { echo "format-check: the files above differ from the layout of .clang-format; run 'make format' and commit the result" >&2; exit 1; }
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -72,7 +72,8 @@ void approach_init() {
       int* knight_list = approach_list[approach_knight][king - piece + delta_offset];
       for (int i = 0; knight_steps[i] != 0; i++) {
         int sq = piece + knight_steps[i];
-        if (square_is_ok(sq) && next_to_king(king, sq)) approach_offer(knight_list, knight_steps[i]);
+        if (square_is_ok(sq) && next_to_king(king, sq))
+          approach_offer(knight_list, knight_steps[i]);
       }
       approach_offer_slider(approach_bishop, bishop_steps, king, piece);
       approach_offer_slider(approach_rook, rook_steps, king, piece);
@@ -104,7 +105,8 @@ void attack_init() {
   add_line_steps(bishop_steps, bishop_flag);
   add_line_steps(rook_steps, rook_flag);
 
-  for (int i = 0; king_steps[i] != 0; i++) delta_attackers[king_steps[i] + delta_offset] |= king_flag;
+  for (int i = 0; king_steps[i] != 0; i++)
+    delta_attackers[king_steps[i] + delta_offset] |= king_flag;
 
   approach_init();
   bitboard_init();
@@ -145,7 +147,8 @@ namespace {
   // The pieces in piece-list order, through their list indexes (at most 16).
   // The enemy king cannot give check.
   bitboard_t checkers = piece_attackers(board, king, opp) & ~board_men(board, type_king, opp);
-  for (unsigned indexes = piece_list_indexes(board, checkers); indexes != 0; indexes &= indexes - 1) {
+  for (unsigned indexes = piece_list_indexes(board, checkers); indexes != 0;
+       indexes &= indexes - 1) {
     int from = board->piece_list[opp][lowest_index(indexes)];
     record(from, piece_is_slider(board->squares[from]) ? line_step(king, from) : 0);
   }

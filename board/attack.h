@@ -47,7 +47,9 @@ bool is_pinned(const board_t* board, int square, int colour);
 
 inline int line_step(int from, int to) { return delta_line_step[to - from + delta_offset]; }
 inline int any_step(int from, int to) { return delta_any_step[to - from + delta_offset]; }
-inline int attackers_of_delta(int from, int to) { return delta_attackers[to - from + delta_offset]; }
+inline int attackers_of_delta(int from, int to) {
+  return delta_attackers[to - from + delta_offset];
+}
 inline int slider_of_step(int step) { return step_sliders[step + step_slider_offset]; }
 
 // Precondition: from and to lie on a common line.

@@ -107,7 +107,8 @@ inline int bb_first_on_ray(int direction, int sq64, bitboard_t occupied) {
 inline bitboard_t bb_ray_reach(int direction, int sq64, bitboard_t occupied) {
   bitboard_t ray = ray_bb[direction][sq64];
   bitboard_t met = ray & occupied;
-  int end = direction_is_up(direction) ? bb_lowest(met | bb_of_sq64(63)) : bb_highest(met | bb_of_sq64(0));
+  int end = direction_is_up(direction) ? bb_lowest(met | bb_of_sq64(63))
+                                       : bb_highest(met | bb_of_sq64(0));
   return ray ^ ray_bb[direction][end];
 }
 
@@ -145,7 +146,8 @@ inline bitboard_t bb_rank_reach(int sq64, bitboard_t occupied) {
 // What a bishop or a rook on the square reaches along its four rays: the same
 // squares as bb_ray_reach in each of its directions.
 inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
-  return bb_line_reach(line_diagonal, sq64, occupied) | bb_line_reach(line_antidiagonal, sq64, occupied);
+  return bb_line_reach(line_diagonal, sq64, occupied) |
+         bb_line_reach(line_antidiagonal, sq64, occupied);
 }
 inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
   return bb_line_reach(line_file, sq64, occupied) | bb_rank_reach(sq64, occupied);

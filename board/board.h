@@ -57,11 +57,15 @@ constexpr const char* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 
 // Bit of a pawn on the square in pawn_ranks: its rank counted from the
 // colour's own side, first rank = bit 0.
-inline int pawn_rank_bit(int square, int colour) { return 1 << (square_rank_for(square, colour) - rank_1); }
+inline int pawn_rank_bit(int square, int colour) {
+  return 1 << (square_rank_for(square, colour) - rank_1);
+}
 
 inline int king_square(const board_t* board, int colour) { return board->piece_list[colour][0]; }
 
-inline bitboard_t board_occupied(const board_t* board) { return board->colour_bb[white] | board->colour_bb[black]; }
+inline bitboard_t board_occupied(const board_t* board) {
+  return board->colour_bb[white] | board->colour_bb[black];
+}
 // The men of one type (type_pawn .. type_king) and colour.
 inline bitboard_t board_men(const board_t* board, int type, int colour) {
   return board->kind_bb[kind_make(type, colour)];

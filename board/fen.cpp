@@ -176,19 +176,23 @@ void board_from_fen(board_t* board, const char* fen) {
     pos++;
   } else {
     if (fen[pos] == 'K') {
-      board->castle_rights |= castle_right_if_home(board, castle_white_king, white_king, e1, white_rook, h1);
+      board->castle_rights |=
+          castle_right_if_home(board, castle_white_king, white_king, e1, white_rook, h1);
       pos++;
     }
     if (fen[pos] == 'Q') {
-      board->castle_rights |= castle_right_if_home(board, castle_white_queen, white_king, e1, white_rook, a1);
+      board->castle_rights |=
+          castle_right_if_home(board, castle_white_queen, white_king, e1, white_rook, a1);
       pos++;
     }
     if (fen[pos] == 'k') {
-      board->castle_rights |= castle_right_if_home(board, castle_black_king, black_king, e8, black_rook, h8);
+      board->castle_rights |=
+          castle_right_if_home(board, castle_black_king, black_king, e8, black_rook, h8);
       pos++;
     }
     if (fen[pos] == 'q') {
-      board->castle_rights |= castle_right_if_home(board, castle_black_queen, black_king, e8, black_rook, a8);
+      board->castle_rights |=
+          castle_right_if_home(board, castle_black_queen, black_king, e8, black_rook, a8);
       pos++;
     }
   }
@@ -209,7 +213,8 @@ void board_from_fen(board_t* board, const char* fen) {
     pos++;
     int pushed = target - pawn_step[me];  // the pawn that has just advanced two squares
     int mine = pawn_of_colour[me];
-    if (board->squares[target] == empty && board->squares[pushed] == pawn_of_colour[colour_opp(me)] &&
+    if (board->squares[target] == empty &&
+        board->squares[pushed] == pawn_of_colour[colour_opp(me)] &&
         (board->squares[pushed - 1] == mine || board->squares[pushed + 1] == mine)) {
       board->ep_target = target;
     }

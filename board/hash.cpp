@@ -15,8 +15,10 @@ void hash_init() {
 uint64_t hash_key(const board_t* board) {
   uint64_t key = 0;
   for (int colour = white; colour <= black; colour++) {
-    for (const int* p = board->piece_list[colour]; *p != square_none; p++) key ^= hash_piece_key(board->squares[*p], *p);
-    for (const int* p = board->pawn_list[colour]; *p != square_none; p++) key ^= hash_piece_key(board->squares[*p], *p);
+    for (const int* p = board->piece_list[colour]; *p != square_none; p++)
+      key ^= hash_piece_key(board->squares[*p], *p);
+    for (const int* p = board->pawn_list[colour]; *p != square_none; p++)
+      key ^= hash_piece_key(board->squares[*p], *p);
   }
   key ^= castle_key_table[board->castle_rights];
   // The target is only set when a pawn can take en passant, which is exactly
@@ -29,7 +31,8 @@ uint64_t hash_key(const board_t* board) {
 uint64_t hash_pawn_key(const board_t* board) {
   uint64_t key = 0;
   for (int colour = white; colour <= black; colour++) {
-    for (const int* p = board->pawn_list[colour]; *p != square_none; p++) key ^= hash_piece_key(board->squares[*p], *p);
+    for (const int* p = board->pawn_list[colour]; *p != square_none; p++)
+      key ^= hash_piece_key(board->squares[*p], *p);
   }
   return key;
 }

@@ -57,7 +57,8 @@ void sort_packed(list_t* list) {
   uint32_t keys[list_capacity + 1];
   int size = list->size;
   for (int i = 0; i < size; i++) {
-    keys[i] = (static_cast<uint32_t>(static_cast<uint16_t>(list->values[i]) ^ 0x8000u) << 16) | list->moves[i];
+    keys[i] = (static_cast<uint32_t>(static_cast<uint16_t>(list->values[i]) ^ 0x8000u) << 16) |
+              list->moves[i];
   }
   list_sort_keys(keys, size);
   for (int i = 0; i < size; i++) {

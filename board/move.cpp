@@ -29,7 +29,9 @@ bool move_to_string(move_t move, char* buffer, int size) {
   return true;
 }
 
-static bool is_word_end(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+static bool is_word_end(char c) {
+  return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 move_t move_parse(const char* text, const board_t* board) {
   // Each character is checked before the next one is read, so a short word

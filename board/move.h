@@ -29,12 +29,15 @@ inline int move_kind(move_t move) { return move & move_kind_mask; }
 inline bool move_is_castle(move_t move) { return move_kind(move) == move_castle; }
 inline bool move_is_promote(move_t move) { return move_kind(move) == move_promote_flag; }
 inline bool move_is_en_passant(move_t move) { return move_kind(move) == move_en_passant; }
-inline bool move_is_special(move_t move) { return (move & 0x8000) != 0; }  // promotion or en passant
+// A promotion or an en-passant capture.
+inline bool move_is_special(move_t move) { return (move & 0x8000) != 0; }
 inline move_t move_make(int from, int to) {
   return static_cast<move_t>((square_to_sq64[from] << 6) | square_to_sq64[to]);
 }
 // From 64-square indexes, as the square sets of bitboard.h give them.
-inline move_t move_make_64(int from64, int to64) { return static_cast<move_t>((from64 << 6) | to64); }
+inline move_t move_make_64(int from64, int to64) {
+  return static_cast<move_t>((from64 << 6) | to64);
+}
 inline move_t move_make_flags(int from, int to, int flags) {
   return static_cast<move_t>((square_to_sq64[from] << 6) | square_to_sq64[to] | flags);
 }

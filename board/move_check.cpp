@@ -79,14 +79,16 @@ void add_discovered_checks(list_t* list, const board_t* board, int me, int enemy
   if (piece_is_slider(piece)) {
     // A slider moving along the line it blocks would be checking already.
     for (int i = 0; steps[i] != 0; i++) {
-      for (int to = from + steps[i]; squares[to] == empty; to += steps[i]) list_add(list, move_make(from, to));
+      for (int to = from + steps[i]; squares[to] == empty; to += steps[i])
+        list_add(list, move_make(from, to));
     }
     return;
   }
 
   for (int i = 0; steps[i] != 0; i++) {
     int to = from + steps[i];
-    if (squares[to] == empty && line_step(to, enemy_king) != line) list_add(list, move_make(from, to));
+    if (squares[to] == empty && line_step(to, enemy_king) != line)
+      list_add(list, move_make(from, to));
   }
 }
 
@@ -150,7 +152,8 @@ void add_pawn_push_checks(list_t* list, const board_t* board, int me, int enemy_
     int single = to - forward;
     if (squares[single] == pawn) list_add(list, move_make(single, to));
     int twice = single - forward;
-    if (squares[single] == empty && squares[twice] == pawn && square_rank_for(twice, me) == rank_2) {
+    if (squares[single] == empty && squares[twice] == pawn &&
+        square_rank_for(twice, me) == rank_2) {
       list_add(list, move_make(twice, to));
     }
   }

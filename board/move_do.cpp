@@ -11,12 +11,12 @@ int castle_keep_mask[square_count];
 
 void move_do_init() {
   for (int square = 0; square < square_count; square++) castle_keep_mask[square] = 15;
-  castle_keep_mask[a1] = 15 & ~castle_white_queen;                       // 13
+  castle_keep_mask[a1] = 15 & ~castle_white_queen;                        // 13
   castle_keep_mask[e1] = 15 & ~(castle_white_king | castle_white_queen);  // 12
-  castle_keep_mask[h1] = 15 & ~castle_white_king;                        // 14
-  castle_keep_mask[a8] = 15 & ~castle_black_queen;                       // 7
+  castle_keep_mask[h1] = 15 & ~castle_white_king;                         // 14
+  castle_keep_mask[a8] = 15 & ~castle_black_queen;                        // 7
   castle_keep_mask[e8] = 15 & ~(castle_black_king | castle_black_queen);  // 3
-  castle_keep_mask[h8] = 15 & ~castle_black_king;                        // 11
+  castle_keep_mask[h8] = 15 & ~castle_black_king;                         // 11
 }
 
 // The board's fields from side_to_move to material_key and the undo
@@ -24,29 +24,34 @@ void move_do_init() {
 // each side of the copy is one block of memory.
 constexpr size_t saved_board_begin = offsetof(board_t, side_to_move);
 constexpr size_t saved_undo_begin = offsetof(undo_record, saved_side);
-constexpr size_t saved_size = offsetof(board_t, material_key) + sizeof(uint64_t) - saved_board_begin;
+constexpr size_t saved_size =
+    offsetof(board_t, material_key) + sizeof(uint64_t) - saved_board_begin;
 static constexpr bool saved_alike(size_t board_offset, size_t undo_offset) {
   return board_offset - saved_board_begin == undo_offset - saved_undo_begin;
 }
 static_assert(saved_alike(offsetof(board_t, castle_rights), offsetof(undo_record, saved_castle)));
 static_assert(saved_alike(offsetof(board_t, ep_target), offsetof(undo_record, saved_ep)));
 static_assert(saved_alike(offsetof(board_t, halfmove_clock), offsetof(undo_record, saved_clock)));
-static_assert(saved_alike(offsetof(board_t, last_tactical_to), offsetof(undo_record, saved_tactical_to)));
+static_assert(saved_alike(offsetof(board_t, last_tactical_to),
+                          offsetof(undo_record, saved_tactical_to)));
 static_assert(saved_alike(offsetof(board_t, last_mover), offsetof(undo_record, saved_last_mover)));
-static_assert(saved_alike(offsetof(board_t, pst_opening), offsetof(undo_record, saved_pst_opening)));
-static_assert(saved_alike(offsetof(board_t, pst_endgame), offsetof(undo_record, saved_pst_endgame)));
+static_assert(saved_alike(offsetof(board_t, pst_opening),
+                          offsetof(undo_record, saved_pst_opening)));
+static_assert(saved_alike(offsetof(board_t, pst_endgame),
+                          offsetof(undo_record, saved_pst_endgame)));
 static_assert(saved_alike(offsetof(board_t, key), offsetof(undo_record, saved_key)));
 static_assert(saved_alike(offsetof(board_t, pawn_key), offsetof(undo_record, saved_pawn_key)));
-static_assert(saved_alike(offsetof(board_t, material_key), offsetof(undo_record, saved_material_key)));
+static_assert(saved_alike(offsetof(board_t, material_key),
+                          offsetof(undo_record, saved_material_key)));
 
 static inline void save_state(undo_record* undo, const board_t* board) {
-  std::memcpy(reinterpret_cast<char*>(undo) + saved_undo_begin, reinterpret_cast<const char*>(board) + saved_board_begin,
-              saved_size);
+  std::memcpy(reinterpret_cast<char*>(undo) + saved_undo_begin,
+              reinterpret_cast<const char*>(board) + saved_board_begin, saved_size);
 }
 
 static inline void restore_state(board_t* board, const undo_record* undo) {
-  std::memcpy(reinterpret_cast<char*>(board) + saved_board_begin, reinterpret_cast<const char*>(undo) + saved_undo_begin,
-              saved_size);
+  std::memcpy(reinterpret_cast<char*>(board) + saved_board_begin,
+              reinterpret_cast<const char*>(undo) + saved_undo_begin, saved_size);
 }
 
 static inline int pst_of(int piece, int square, int stage) {
@@ -147,8 +152,10 @@ static inline void move_man_keyed(board_t* board, int from, int to) {
   int kind = piece_kind12[piece];
   int from64 = square_to_sq64[from], to64 = square_to_sq64[to];
   move_man(board, from, to);
-  board->pst_opening += pst_table[kind][to64][stage_opening] - pst_table[kind][from64][stage_opening];
-  board->pst_endgame += pst_table[kind][to64][stage_endgame] - pst_table[kind][from64][stage_endgame];
+  board->pst_opening +=
+      pst_table[kind][to64][stage_opening] - pst_table[kind][from64][stage_opening];
+  board->pst_endgame +=
+      pst_table[kind][to64][stage_endgame] - pst_table[kind][from64][stage_endgame];
   uint64_t delta = hash_kind_key(kind, from64) ^ hash_kind_key(kind, to64);
   board->key ^= delta;
   if (piece_is_pawn(piece)) board->pawn_key ^= delta;
@@ -176,7 +183,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
 
   board->last_mover = piece;
 
-  if (board->stack_size >= key_stack_size) [[unlikely]] board_forget_old_keys(board);
+  if (board->stack_size >= key_stack_size) [[unlikely]]
+    board_forget_old_keys(board);
   board->key_stack[board->stack_size++] = board->key;
 
   board->side_to_move = opp;
@@ -268,7 +276,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
 // Every move that is not a plain move without capture. Kept out of line so
 // that the plain move, the most common, is taken back without saving the
 // registers the list updates need.
-[[gnu::noinline]] static void move_undo_special(board_t* board, move_t move, const undo_record* undo) {
+[[gnu::noinline]] static void move_undo_special(board_t* board, move_t move,
+                                                const undo_record* undo) {
   int me = undo->saved_side;
   int from = move_from(move);
   int to = move_to(move);
@@ -288,7 +297,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
 
   // The mover is back first, so an en-passant capture gets both pawns back on
   // their own squares.
-  if (undo->captured) insert_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
+  if (undo->captured)
+    insert_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
 
   restore_state(board, undo);
   board->stack_size--;
@@ -312,7 +322,8 @@ void null_move_do(board_t* board, null_undo_record* undo) {
   undo->saved_last_mover = board->last_mover;
   undo->saved_key = board->key;
 
-  if (board->stack_size >= key_stack_size) [[unlikely]] board_forget_old_keys(board);
+  if (board->stack_size >= key_stack_size) [[unlikely]]
+    board_forget_old_keys(board);
   board->key_stack[board->stack_size++] = board->key;
 
   board->key ^= hash_turn_key();

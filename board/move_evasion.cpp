@@ -32,7 +32,8 @@ bool slider_behind(const board_t* board, int king, int step, int opp) {
 
 }  // namespace
 
-bool add_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal, bool stop) {
+bool add_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal,
+                  bool stop) {
   int me = board->side_to_move;
   int opp = colour_opp(me);
   const int* squares = board->squares;
@@ -82,7 +83,8 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
 
   // En passant, when the checker is the pawn that has just advanced two squares.
   int target = board->ep_target;
-  if (target != 0 && checker == (target ^ 16) && !(legal && uncovers_through(board, king, checker, opp))) {
+  if (target != 0 && checker == (target ^ 16) &&
+      !(legal && uncovers_through(board, king, checker, opp))) {
     int ep_behind = target - forward;
     for (int from : {ep_behind + 1, ep_behind - 1}) {
       if (squares[from] != pawn || !free_to_move(from)) continue;
@@ -93,7 +95,8 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
 
   // Piece captures of the checker, in piece-list order.
   bitboard_t capturers = piece_attackers(board, checker, me) & ~own_king & ~pinned;
-  for (unsigned indexes = piece_list_indexes(board, capturers); indexes != 0; indexes &= indexes - 1) {
+  for (unsigned indexes = piece_list_indexes(board, capturers); indexes != 0;
+       indexes &= indexes - 1) {
     if (stop) return true;
     list_add(list, move_make(board->piece_list[me][lowest_index(indexes)], checker));
   }
@@ -108,15 +111,16 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
         if (stop) return true;
         add_pawn_move(list, from, to);
       }
-    } else if (squares[from] == empty && on_fourth_rank(to, me) && squares[from - forward] == pawn &&
-               free_to_move(from - forward)) {
+    } else if (squares[from] == empty && on_fourth_rank(to, me) &&
+               squares[from - forward] == pawn && free_to_move(from - forward)) {
       if (stop) return true;
       list_add(list, move_make(from - forward, to));
     }
 
     // The square is empty, so a piece that attacks it can move there.
     bitboard_t blockers = piece_attackers(board, to, me) & ~own_king & ~pinned;
-    for (unsigned indexes = piece_list_indexes(board, blockers); indexes != 0; indexes &= indexes - 1) {
+    for (unsigned indexes = piece_list_indexes(board, blockers); indexes != 0;
+         indexes &= indexes - 1) {
       if (stop) return true;
       list_add(list, move_make(board->piece_list[me][lowest_index(indexes)], to));
     }

@@ -12,7 +12,8 @@
 // Empties the list, then appends the evasions. With stop = true it appends
 // nothing and returns true at the first move it finds; otherwise it returns
 // false.
-bool add_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal, bool stop);
+bool add_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal,
+                  bool stop);
 // Pseudo-legal evasions (the caller tests each move itself).
 void gen_evasions(list_t* list, const board_t* board, const attack_info* attack);
 // Exactly the legal evasions.

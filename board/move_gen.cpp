@@ -27,7 +27,8 @@ constexpr int queen_directions[] = {0, 1, 2, 3, 4, 5, 6, 7};
 // For a knight or a king that is the order of its step list, whose steps
 // grow from the most negative to the most positive.
 void add_moves_to_set(list_t* list, int from64, bitboard_t targets) {
-  for (; targets != 0; targets = bb_without_lowest(targets)) list_add(list, move_make_64(from64, bb_lowest(targets)));
+  for (; targets != 0; targets = bb_without_lowest(targets))
+    list_add(list, move_make_64(from64, bb_lowest(targets)));
 }
 
 // A tactical move, with its MVV/LVA score when the generator scores.
@@ -40,10 +41,12 @@ void add_tactical(list_t* list, move_t move, int score) {
 // The captures of one man of the given type on every member of the set,
 // lowest square first, as add_moves_to_set.
 template <bool scored>
-void add_captures_to_set(list_t* list, const int* squares, int from64, int attacker_type, bitboard_t targets) {
+void add_captures_to_set(list_t* list, const int* squares, int from64, int attacker_type,
+                         bitboard_t targets) {
   for (; targets != 0; targets = bb_without_lowest(targets)) {
     int to64 = bb_lowest(targets);
-    int score = scored ? mvv_lva_score(piece_type6[squares[sq64_to_square[to64]]], attacker_type) : 0;
+    int score =
+        scored ? mvv_lva_score(piece_type6[squares[sq64_to_square[to64]]], attacker_type) : 0;
     add_tactical<scored>(list, move_make_64(from64, to64), score);
   }
 }
@@ -58,12 +61,14 @@ void add_slider_moves(list_t* list, int from64, const int (&directions)[count], 
     if ((ray & allowed) == 0) continue;
     bitboard_t met = ray & occupied;
     if (direction_is_up(direction)) {
-      if (met != 0) ray &= ~ray_bb[direction][bb_lowest(met)];  // drop the squares beyond the first man
+      if (met != 0)
+        ray &= ~ray_bb[direction][bb_lowest(met)];  // drop the squares beyond the first man
       add_moves_to_set(list, from64, ray & allowed);
     } else {
       if (met != 0) ray &= ~ray_bb[direction][bb_highest(met)];
       // Walking down the board, the nearest square is the highest.
-      for (bitboard_t targets = ray & allowed; targets != 0; targets ^= bb_of_sq64(bb_highest(targets))) {
+      for (bitboard_t targets = ray & allowed; targets != 0;
+           targets ^= bb_of_sq64(bb_highest(targets))) {
         list_add(list, move_make_64(from64, bb_highest(targets)));
       }
     }
@@ -76,10 +81,12 @@ void add_piece_moves(list_t* list, int from64, int piece, bitboard_t occupied, b
     case type_knight: add_moves_to_set(list, from64, knight_bb[from64] & allowed); break;
     case type_king: add_moves_to_set(list, from64, king_bb[from64] & allowed); break;
     case type_bishop:
-      if (bishop_lines_bb[from64] & allowed) add_slider_moves(list, from64, bishop_directions, occupied, allowed);
+      if (bishop_lines_bb[from64] & allowed)
+        add_slider_moves(list, from64, bishop_directions, occupied, allowed);
       break;
     case type_rook:
-      if (rook_lines_bb[from64] & allowed) add_slider_moves(list, from64, rook_directions, occupied, allowed);
+      if (rook_lines_bb[from64] & allowed)
+        add_slider_moves(list, from64, rook_directions, occupied, allowed);
       break;
     default:  // queen
       add_slider_moves(list, from64, queen_directions, occupied, allowed);
@@ -102,13 +109,16 @@ void add_slider_walk(list_t* list, const int* squares, int from, int opp_flag) {
 // the first man on the ray, when it is an enemy. The capture stage runs at
 // nearly every node, so it has this leaner form of add_slider_moves.
 template <bool scored, int count>
-[[gnu::always_inline]] inline void add_ray_captures(list_t* list, const int* squares, int from64, int attacker_type,
-                      const int (&directions)[count], bitboard_t occupied, bitboard_t enemy) {
+[[gnu::always_inline]] inline void add_ray_captures(list_t* list, const int* squares, int from64,
+                                                    int attacker_type,
+                                                    const int (&directions)[count],
+                                                    bitboard_t occupied, bitboard_t enemy) {
   for (int direction : directions) {
     if ((ray_bb[direction][from64] & enemy) == 0) continue;  // nothing to take that way
     int to64 = bb_first_on_ray(direction, from64, occupied);
     if (bb_has_sq64(enemy, to64)) {
-      int score = scored ? mvv_lva_score(piece_type6[squares[sq64_to_square[to64]]], attacker_type) : 0;
+      int score =
+          scored ? mvv_lva_score(piece_type6[squares[sq64_to_square[to64]]], attacker_type) : 0;
       add_tactical<scored>(list, move_make_64(from64, to64), score);
     }
   }
@@ -118,7 +128,8 @@ template <bool scored, int count>
 // king, then the queens, rooks, bishops and knights, as many of each as
 // kind_count says, so each group is walked knowing its type.
 template <bool scored>
-void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t occupied, bitboard_t enemy) {
+void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t occupied,
+                        bitboard_t enemy) {
   const int* squares = board->squares;
   const int* p = board->piece_list[me];
   auto next64 = [&p]() { return square_to_sq64[*p++]; };
@@ -127,7 +138,8 @@ void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t o
   for (int n = board->kind_count[kind_make(type_queen, me)]; n > 0; n--) {
     int from64 = next64();
     if ((bishop_lines_bb[from64] | rook_lines_bb[from64]) & enemy) {
-      add_ray_captures<scored>(list, squares, from64, type_queen, queen_directions, occupied, enemy);
+      add_ray_captures<scored>(list, squares, from64, type_queen, queen_directions, occupied,
+                               enemy);
     }
   }
   for (int n = board->kind_count[kind_make(type_rook, me)]; n > 0; n--) {
@@ -139,7 +151,8 @@ void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t o
   for (int n = board->kind_count[kind_make(type_bishop, me)]; n > 0; n--) {
     int from64 = next64();
     if (bishop_lines_bb[from64] & enemy) {
-      add_ray_captures<scored>(list, squares, from64, type_bishop, bishop_directions, occupied, enemy);
+      add_ray_captures<scored>(list, squares, from64, type_bishop, bishop_directions, occupied,
+                               enemy);
     }
   }
   for (int n = board->kind_count[kind_make(type_knight, me)]; n > 0; n--) {
@@ -152,13 +165,16 @@ void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t o
 // the last rank (occupied: every man). One rank is 8 bits: a pawn of the
 // a-file has no capture towards lower files, one of the h-file none towards
 // higher files.
-bitboard_t pawn_tactical_movers(bitboard_t pawns, int colour, bitboard_t enemy, bitboard_t occupied) {
+bitboard_t pawn_tactical_movers(bitboard_t pawns, int colour, bitboard_t enemy,
+                                bitboard_t occupied) {
   bitboard_t to_lower_file = pawns & ~file_a_bb, to_higher_file = pawns & ~file_h_bb;
   bitboard_t on_seventh = pawns & seventh_rank_bb[colour];
   if (colour == white) {
-    return (to_lower_file & (enemy >> 7)) | (to_higher_file & (enemy >> 9)) | (on_seventh & ~(occupied >> 8));
+    return (to_lower_file & (enemy >> 7)) | (to_higher_file & (enemy >> 9)) |
+           (on_seventh & ~(occupied >> 8));
   }
-  return (to_lower_file & (enemy << 9)) | (to_higher_file & (enemy << 7)) | (on_seventh & ~(occupied << 8));
+  return (to_lower_file & (enemy << 9)) | (to_higher_file & (enemy << 7)) |
+         (on_seventh & ~(occupied << 8));
 }
 
 // A pawn's move to to that captures the victim, or with victim empty its
@@ -199,7 +215,8 @@ void add_captures_of(list_t* list, const board_t* board) {
     int to = from + forward;
     if (squares[to - 1] & opp_flag) add_pawn_tactical<scored>(list, from, to - 1, squares[to - 1]);
     if (squares[to + 1] & opp_flag) add_pawn_tactical<scored>(list, from, to + 1, squares[to + 1]);
-    if (on_seventh_rank(from, me) && squares[to] == empty) add_pawn_tactical<scored>(list, from, to, empty);
+    if (on_seventh_rank(from, me) && squares[to] == empty)
+      add_pawn_tactical<scored>(list, from, to, empty);
   };
   if (bb_without_lowest(movers) == 0) {
     add_pawn(sq64_to_square[bb_lowest(movers)]);
@@ -237,9 +254,11 @@ void add_moves_of(list_t* list, const board_t* board, bitboard_t pinned) {
     int from64 = square_to_sq64[from];
     bitboard_t allowed = ~own;
     if (legal && from == king) {
-      for (bitboard_t targets = king_bb[from64] & allowed; targets != 0; targets = bb_without_lowest(targets)) {
+      for (bitboard_t targets = king_bb[from64] & allowed; targets != 0;
+           targets = bb_without_lowest(targets)) {
         int to64 = bb_lowest(targets);
-        if (!is_attacked(board, sq64_to_square[to64], opp)) list_add(list, move_make_64(from64, to64));
+        if (!is_attacked(board, sq64_to_square[to64], opp))
+          list_add(list, move_make_64(from64, to64));
       }
       continue;
     }
@@ -258,7 +277,9 @@ void add_moves_of(list_t* list, const board_t* board, bitboard_t pinned) {
     int to = from + forward;
     bitboard_t allowed = ~bitboard_t{0};
     if (legal && bb_has_sq64(pinned, square_to_sq64[from])) allowed = pin_line(king, from);
-    auto may_go = [&](int target) { return !legal || bb_has_sq64(allowed, square_to_sq64[target]); };
+    auto may_go = [&](int target) {
+      return !legal || bb_has_sq64(allowed, square_to_sq64[target]);
+    };
     if ((squares[to - 1] & opp_flag) && may_go(to - 1)) add_pawn_move(list, from, to - 1);
     if ((squares[to + 1] & opp_flag) && may_go(to + 1)) add_pawn_move(list, from, to + 1);
     if (squares[to] == empty && may_go(to)) {
@@ -310,8 +331,10 @@ void add_ep_captures(list_t* list, const board_t* board, int target) {
   int me = board->side_to_move;
   int pawn = pawn_of_colour[me];
   int behind = target - pawn_step[me];
-  if (board->squares[behind + 1] == pawn) list_add(list, move_make_flags(behind + 1, target, move_en_passant));
-  if (board->squares[behind - 1] == pawn) list_add(list, move_make_flags(behind - 1, target, move_en_passant));
+  if (board->squares[behind + 1] == pawn)
+    list_add(list, move_make_flags(behind + 1, target, move_en_passant));
+  if (board->squares[behind - 1] == pawn)
+    list_add(list, move_make_flags(behind - 1, target, move_en_passant));
 }
 
 void add_castle_moves(list_t* list, const board_t* board) {
@@ -358,7 +381,8 @@ void gen_tactical_scored(list_t* list, const board_t* board) {
   if (board->ep_target != 0) {
     int first = list->size;
     add_ep_captures(list, board, board->ep_target);
-    for (int i = first; i < list->size; i++) list->values[i] = static_cast<int16_t>(mvv_lva_score(type_pawn, type_pawn));
+    for (int i = first; i < list->size; i++)
+      list->values[i] = static_cast<int16_t>(mvv_lva_score(type_pawn, type_pawn));
   }
 }
 

@@ -47,7 +47,8 @@ bool pseudo_is_legal(move_t move, board_t* board) {
   bitboard_t ray = ray_bb[direction][king64];
   int opp = colour_opp(me);
   int slider_type = direction_is_diagonal(direction) ? type_bishop : type_rook;
-  bitboard_t pinners = ray & (board_men(board, slider_type, opp) | board_men(board, type_queen, opp));
+  bitboard_t pinners =
+      ray & (board_men(board, slider_type, opp) | board_men(board, type_queen, opp));
   if (pinners == 0) return true;
   bitboard_t occupied = board_occupied(board);
   if (bb_first_on_ray(direction, king64, occupied) != from64) return true;
@@ -91,7 +92,8 @@ bool move_is_playable(move_t move, const board_t* board) {
     int delta = to - from;
     if (board->squares[to] != empty) return delta == forward - 1 || delta == forward + 1;
     if (delta == forward) return true;
-    return delta == 2 * forward && square_rank_for(from, me) == rank_2 && board->squares[from + forward] == empty;
+    return delta == 2 * forward && square_rank_for(from, me) == rank_2 &&
+           board->squares[from + forward] == empty;
   }
 
   return piece_attacks(board, piece, from, to);

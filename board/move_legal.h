@@ -1,7 +1,7 @@
 // The legal move list and the legality tests: pseudo_is_legal decides
 // whether a pseudo-legal move of a side that is not in check keeps its king
-// safe (table tests, make/unmake only for en passant); move_is_playable decides whether a stored move code
-// (transposition table, killers) is a pseudo-legal move of this position.
+// safe (table tests, make/unmake only for en passant); move_is_playable decides whether a stored
+// move code (transposition table, killers) is a pseudo-legal move of this position.
 #pragma once
 
 #include "board/board.h"

@@ -16,8 +16,8 @@ static const char piece_letters[] = "PpNnBbRrQqKk";
 
 // Codes in the order of piece_letters, which is also the 12-kind order.
 const int piece_from_char_table[12] = {
-    white_pawn,   black_pawn,   white_knight, black_knight, white_bishop, black_bishop,
-    white_rook,   black_rook,   white_queen,  black_queen,  white_king,   black_king,
+    white_pawn, black_pawn, white_knight, black_knight, white_bishop, black_bishop,
+    white_rook, black_rook, white_queen,  black_queen,  white_king,   black_king,
 };
 
 void piece_init() {

@@ -19,18 +19,18 @@ constexpr int queen_flag = bishop_flag | rook_flag;
 constexpr int pawn_flags = white_pawn_flag | black_pawn_flag;
 constexpr int slider_flags = queen_flag;
 
-constexpr int white_pawn = white_pawn_flag | white_flag;      // 5
-constexpr int black_pawn = black_pawn_flag | black_flag;      // 10
-constexpr int white_knight = knight_flag | white_flag;        // 17
-constexpr int black_knight = knight_flag | black_flag;        // 18
-constexpr int white_bishop = bishop_flag | white_flag;        // 33
-constexpr int black_bishop = bishop_flag | black_flag;        // 34
-constexpr int white_rook = rook_flag | white_flag;            // 65
-constexpr int black_rook = rook_flag | black_flag;            // 66
-constexpr int white_queen = queen_flag | white_flag;          // 97
-constexpr int black_queen = queen_flag | black_flag;          // 98
-constexpr int white_king = king_flag | white_flag;            // 129
-constexpr int black_king = king_flag | black_flag;            // 130
+constexpr int white_pawn = white_pawn_flag | white_flag;  // 5
+constexpr int black_pawn = black_pawn_flag | black_flag;  // 10
+constexpr int white_knight = knight_flag | white_flag;    // 17
+constexpr int black_knight = knight_flag | black_flag;    // 18
+constexpr int white_bishop = bishop_flag | white_flag;    // 33
+constexpr int black_bishop = bishop_flag | black_flag;    // 34
+constexpr int white_rook = rook_flag | white_flag;        // 65
+constexpr int black_rook = rook_flag | black_flag;        // 66
+constexpr int white_queen = queen_flag | white_flag;      // 97
+constexpr int black_queen = queen_flag | black_flag;      // 98
+constexpr int white_king = king_flag | white_flag;        // 129
+constexpr int black_king = king_flag | black_flag;        // 130
 
 // 12-kind indexes (white pawn 0 .. black king 11).
 constexpr int kind_white_pawn = 0, kind_black_pawn = 1;

@@ -5,6 +5,7 @@
 // so not one may change. Pieces come in the book order of kinds (black before
 // white), 64 squares each; every line holds one rank, files a to h.
 const uint64_t random_table[random_table_size] = {
+    // clang-format off
     // 0..63: black pawn
     0x9D39247E33776D41, 0x2AF7398005AAA5C7, 0x44DB015024623547, 0x9C15F73E62A76AE2,
     0x75834465489C0C89, 0x3290AC3A203001BF, 0x0FBBAD1F61042279, 0xE83A908FF2FB60CA,  // rank 1
@@ -216,4 +217,5 @@ const uint64_t random_table[random_table_size] = {
     0xCF3145DE0ADD4289, 0xD0E4427A5514FB72, 0x77C621CC9FB3A483, 0x67A34DAC4356550B,
     // 780: White to move
     0xF8D626AAAF278509,
+    // clang-format on
 };

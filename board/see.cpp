@@ -81,7 +81,8 @@ void alists_hidden(alists_t* alists, const board_t* board, int from, int to) {
   int sq = from - step;
   while (board->squares[sq] == empty) sq -= step;
   int piece = board->squares[sq];
-  if ((slider_of_step(step) & piece) != 0) alist_insert(&alists->list[piece_colour(piece)], board, sq);
+  if ((slider_of_step(step) & piece) != 0)
+    alist_insert(&alists->list[piece_colour(piece)], board, sq);
 }
 
 // The attackers go in in piece-list order, then the pawn on the higher file
@@ -97,8 +98,10 @@ void alists_collect(alists_t* alists, const board_t* board, int colour, int to, 
   }
   int pawn = pawn_of_colour[colour];
   int behind = to - pawn_step[colour];
-  if (board->squares[behind + 1] == pawn && behind + 1 != except) alist_insert(alist, board, behind + 1);
-  if (board->squares[behind - 1] == pawn && behind - 1 != except) alist_insert(alist, board, behind - 1);
+  if (board->squares[behind + 1] == pawn && behind + 1 != except)
+    alist_insert(alist, board, behind + 1);
+  if (board->squares[behind - 1] == pawn && behind - 1 != except)
+    alist_insert(alist, board, behind - 1);
 }
 
 // Best gain, never negative, for colour capturing next on to, where a piece
@@ -171,7 +174,7 @@ constexpr int exchange_steps_max = 32;
 struct exchange_t {
   const board_t* board;
   int to64;
-  bitboard_t occupied;  // the board as it is: nothing is played
+  bitboard_t occupied;          // the board as it is: nothing is played
   bitboard_t diagonal_sliders;  // bishops and queens of both colours
   bitboard_t straight_sliders;  // rooks and queens of both colours
   bitboard_t available[colour_count];
@@ -191,7 +194,8 @@ int slider_behind(const exchange_t* ex, int sq64) {
   if (direction < 0) return -1;
   int behind64 = bb_first_on_ray(direction, sq64, ex->occupied);
   if (behind64 < 0) return -1;
-  bitboard_t sliders = direction_is_diagonal(direction) ? ex->diagonal_sliders : ex->straight_sliders;
+  bitboard_t sliders =
+      direction_is_diagonal(direction) ? ex->diagonal_sliders : ex->straight_sliders;
   return bb_has_sq64(sliders, behind64) ? behind64 : -1;
 }
 
@@ -221,14 +225,17 @@ bitboard_t direct_attackers(const exchange_t* ex, int colour) {
   int to64 = ex->to64;
   // A pawn attacks the square from where a pawn of the other colour on the
   // square would attack.
-  bitboard_t attackers = (bb_pawn_attacks(bb_of_sq64(to64), colour_opp(colour)) & kinds[kind_make(type_pawn, colour)]) |
+  bitboard_t attackers = (bb_pawn_attacks(bb_of_sq64(to64), colour_opp(colour)) &
+                          kinds[kind_make(type_pawn, colour)]) |
                          (knight_bb[to64] & kinds[kind_make(type_knight, colour)]) |
                          (king_bb[to64] & kinds[kind_make(type_king, colour)]);
-  bitboard_t sliders = ((bishop_lines_bb[to64] & ex->diagonal_sliders) | (rook_lines_bb[to64] & ex->straight_sliders)) &
+  bitboard_t sliders = ((bishop_lines_bb[to64] & ex->diagonal_sliders) |
+                        (rook_lines_bb[to64] & ex->straight_sliders)) &
                        ex->board->colour_bb[colour];
   for (; sliders != 0; sliders = bb_without_lowest(sliders)) {
     int from64 = bb_lowest(sliders);
-    if (bb_first_on_ray(direction_to(to64, from64), to64, ex->occupied) == from64) attackers |= bb_of_sq64(from64);
+    if (bb_first_on_ray(direction_to(to64, from64), to64, ex->occupied) == from64)
+      attackers |= bb_of_sq64(from64);
   }
   return attackers;
 }
@@ -242,7 +249,8 @@ int latest_joined(const exchange_t* ex, bitboard_t tied, int type) {
     // The others joined before any capture, before the direct attackers;
     // behind the captured pawn after behind the mover.
     if ((tied & ex->direct) == 0) {
-      return ex->behind_ep64 >= 0 && bb_has_sq64(tied, ex->behind_ep64) ? ex->behind_ep64 : ex->behind_mover64;
+      return ex->behind_ep64 >= 0 && bb_has_sq64(tied, ex->behind_ep64) ? ex->behind_ep64
+                                                                        : ex->behind_mover64;
     }
   }
   tied &= ex->direct;
@@ -270,7 +278,8 @@ int next_capturer(exchange_t* ex, int colour) {
   for (int type = type_pawn; type <= type_king; type++) {
     bitboard_t of_type = mine & board_men(ex->board, type, colour);
     if (of_type == 0) continue;
-    int sq64 = bb_without_lowest(of_type) == 0 ? bb_lowest(of_type) : latest_joined(ex, of_type, type);
+    int sq64 =
+        bb_without_lowest(of_type) == 0 ? bb_lowest(of_type) : latest_joined(ex, of_type, type);
     ex->available[colour] ^= bb_of_sq64(sq64);
     return sq64;
   }
@@ -285,7 +294,7 @@ int exchange_gain(exchange_t* ex, int colour, int value) {
   int to = sq64_to_square[ex->to64];
   int worth[exchange_steps_max];  // what each capture takes
   int steps = 0;
-  int tail = 0;                   // the gain of the side after the last capture
+  int tail = 0;  // the gain of the side after the last capture
   for (;;) {
     int from64 = next_capturer(ex, colour);
     if (from64 < 0) break;
@@ -327,7 +336,8 @@ struct exchange_open_t {
 // cheapest man decides whichever of them it is (exchange_recapture picks
 // it). False, with *settled the exchange's value, when the value is decided
 // before: no recapture or an illegal king capture.
-bool exchange_begin(exchange_t* ex, move_t move, const board_t* board, exchange_open_t* open, int* settled) {
+bool exchange_begin(exchange_t* ex, move_t move, const board_t* board, exchange_open_t* open,
+                    int* settled) {
   const exchange_move_t m = exchange_move_of(move, board);
   const int from = m.from, to = m.to, me = m.me, opp = m.opp;
   int value = m.value;  // what then stands on to
@@ -337,7 +347,8 @@ bool exchange_begin(exchange_t* ex, move_t move, const board_t* board, exchange_
   ex->to64 = square_to_sq64[to];
   ex->occupied = board_occupied(board);
   bitboard_t queens = board->kind_bb[kind_white_queen] | board->kind_bb[kind_black_queen];
-  ex->diagonal_sliders = board->kind_bb[kind_white_bishop] | board->kind_bb[kind_black_bishop] | queens;
+  ex->diagonal_sliders =
+      board->kind_bb[kind_white_bishop] | board->kind_bb[kind_black_bishop] | queens;
   ex->straight_sliders = board->kind_bb[kind_white_rook] | board->kind_bb[kind_black_rook] | queens;
   ex->available[white] = 0;
   ex->available[black] = 0;
@@ -394,8 +405,8 @@ bool exchange_recapture(exchange_t* ex, const exchange_open_t* open, int* settle
   // or none there is nothing to count.
   const bitboard_t* kinds = ex->board->kind_bb;
   bitboard_t knights = ex->direct & (kinds[kind_white_knight] | kinds[kind_black_knight]);
-  bool crowded =
-      bb_without_lowest(knights) != 0 && bb_count(ex->available[white] | ex->available[black]) > alist_capacity;
+  bool crowded = bb_without_lowest(knights) != 0 &&
+                 bb_count(ex->available[white] | ex->available[black]) > alist_capacity;
   if (crowded) [[unlikely]] {
     *settled = see_by_lists(open->move, ex->board);
     return false;
@@ -431,7 +442,8 @@ bool see_at_least(move_t move, const board_t* board, int threshold) {
   // result grows with it: often one end already decides, before our men are
   // looked for. The list form of a crowded square keeps the same cheapest
   // recapturer and stays within the same bounds.
-  int most_back = open.recapture_value + (promotion_rank[move_to(move)] ? value_queen - value_pawn : 0);
+  int most_back =
+      open.recapture_value + (promotion_rank[move_to(move)] ? value_queen - value_pawn : 0);
   if (exchange_result(&open, 0) >= threshold) return true;
   if (exchange_result(&open, most_back) < threshold) return false;
   if (!exchange_recapture(&ex, &open, &settled)) return settled >= threshold;

@@ -59,7 +59,8 @@ void cache_alloc_threads(cache_table_t<entry_t> tables[], int threads, uint32_t 
 // The entry for `key`: the slot's copy on a lock match, otherwise computed
 // from the board by `compute` and stored in the slot with the key's lock.
 template <typename entry_t, void (*compute)(entry_t*, const board_t*)>
-inline void cache_get(const cache_table_t<entry_t>& t, uint64_t key, entry_t* info, const board_t* board) {
+inline void cache_get(const cache_table_t<entry_t>& t, uint64_t key, entry_t* info,
+                      const board_t* board) {
   entry_t* entry = &t.table[static_cast<uint32_t>(key) & t.mask];
   const uint32_t lock = static_cast<uint32_t>(key >> 32);
   if (entry->lock == lock) {

@@ -43,15 +43,18 @@ constexpr int shut_in_rook = 50;         // king b1 or c1 and rook a1, a2 or b1:
 // Piece activity. Mobility is (squares reached - offset) x factor; a square
 // counts when it is empty or holds an enemy man.
 constexpr int knight_mobility_offset = 4, knight_mobility = 4;  // the knight's steps; both stages
-constexpr int bishop_mobility_offset = 6, bishop_mobility = 5;  // along the four diagonals; both stages
-constexpr int rook_mobility_offset = 7;                         // along the four lines
+constexpr int bishop_mobility_offset = 6,
+              bishop_mobility = 5;       // along the four diagonals; both stages
+constexpr int rook_mobility_offset = 7;  // along the four lines
 constexpr int rook_mobility_opening = 2, rook_mobility_endgame = 4;
-constexpr int rook_own_pawn_file = 10;   // penalty, both stages: an own pawn on the rook's file
-constexpr int rook_open_file = 10;       // both stages: no pawn at all on the rook's file
-constexpr int rook_king_file_near = 10;  // opening: no own pawn, within one file of an endangered king
-constexpr int rook_king_file = 20;       // opening, on top: on that king's own file
+constexpr int rook_own_pawn_file = 10;  // penalty, both stages: an own pawn on the rook's file
+constexpr int rook_open_file = 10;      // both stages: no pawn at all on the rook's file
+constexpr int rook_king_file_near =
+    10;                             // opening: no own pawn, within one file of an endangered king
+constexpr int rook_king_file = 20;  // opening, on top: on that king's own file
 constexpr int rook_seventh_opening = 20, rook_seventh_endgame = 40;  // see seventh_target
-constexpr int queen_closeness = 10;  // both stages: this less the file and rank gaps to the enemy king
+constexpr int queen_closeness =
+    10;  // both stages: this less the file and rank gaps to the enemy king
 constexpr int queen_seventh_opening = 10, queen_seventh_endgame = 20;  // see seventh_target
 // Pieces in the enemy half: the opening gains their total weight times
 // enemy_half_bonus[their number].
@@ -77,7 +80,7 @@ constexpr int rook_attack_weight = 2, queen_attack_weight = 4;
 
 // Passed pawns, scaled by b = pawn_rank_bonus[the pawn's rank] (1/256).
 constexpr int passer_opening = 10, passer_opening_rank = 60;  // opening: 10 + 60 x b, rounded
-constexpr int passer_endgame = 20;                            // endgame, and v x b on top when v > 0
+constexpr int passer_endgame = 20;  // endgame, and v x b on top when v > 0
 // v = base - passer_own_king x d(own king) + passer_enemy_king x d(enemy king),
 // king distances to the square in front of the pawn.
 constexpr int passer_unstoppable = 920;  // base: the bare enemy king cannot catch it
@@ -86,8 +89,10 @@ constexpr int passer_blocked = 120;      // base: otherwise
 constexpr int passer_own_king = 5, passer_enemy_king = 20;
 
 // The whole score.
-constexpr int lazy_piece_count = 3;      // the lazy exit needs more pieces than this (king included) a side
-constexpr int opposite_bishops_mul = 8;  // what a full scale factor becomes with opposite-coloured bishops
+constexpr int lazy_piece_count =
+    3;  // the lazy exit needs more pieces than this (king included) a side
+constexpr int opposite_bishops_mul =
+    8;  // what a full scale factor becomes with opposite-coloured bishops
 
 // ---------------------------------------------------------------------------
 // Tables.
@@ -109,7 +114,8 @@ constexpr int knight_outpost_white[64] = {
 };
 
 // Bonus per unit of weight by the number of pieces in the enemy half.
-constexpr int enemy_half_bonus[count_last + 1] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+constexpr int enemy_half_bonus[count_last + 1] = {0,  2,  5,  8,  12, 15, 20, 20,
+                                                  20, 20, 20, 20, 20, 20, 20, 20};
 
 // Share (1/256) of the attackers' weight that counts, by number of attackers.
 constexpr int king_attack_scale[count_last + 1] = {0,   0,   128, 192, 224, 240, 248, 252,
@@ -127,8 +133,10 @@ constexpr closeness_table_t queen_closeness_make() {
   closeness_table_t table{};
   for (int rank_gap = -7; rank_gap <= 7; rank_gap++) {
     for (int file_gap = -7; file_gap <= 7; file_gap++) {
-      const int distance = (rank_gap < 0 ? -rank_gap : rank_gap) + (file_gap < 0 ? -file_gap : file_gap);
-      table.value[rank_gap * 16 + file_gap + delta_offset] = static_cast<int8_t>(queen_closeness - distance);
+      const int distance =
+          (rank_gap < 0 ? -rank_gap : rank_gap) + (file_gap < 0 ? -file_gap : file_gap);
+      table.value[rank_gap * 16 + file_gap + delta_offset] =
+          static_cast<int8_t>(queen_closeness - distance);
     }
   }
   return table;
@@ -180,8 +188,10 @@ void approach_lines_init() {
             if (square_is_ok(from + *d)) lines = 1;
             continue;
           }
-          const int direction = step_direction[delta_line_step[*d + delta_offset] + step_direction_offset];
-          if ((ray_bb[direction][from64] & king_zone.squares[king64]) != 0) lines |= 1u << direction;
+          const int direction =
+              step_direction[delta_line_step[*d + delta_offset] + step_direction_offset];
+          if ((ray_bb[direction][from64] & king_zone.squares[king64]) != 0)
+            lines |= 1u << direction;
         }
         approach_lines[kind][king64][from64] = static_cast<uint8_t>(lines);
         if (lines != 0) approach_from[king64][kind] |= bb_of_sq64(from64);
@@ -261,10 +271,12 @@ bool corner_may_score(const board_t* board) {
   constexpr auto at = wing_view<me, other_wing>;
   const bitboard_t bishops = board_men(board, type_bishop, me);
   return (bishops & (at(file_a, rank_7) | at(file_b, rank_8) | at(file_a, rank_6))) != 0 ||
-         ((bishops & at(file_c, rank_1)) != 0 && (board_men(board, type_pawn, me) & at(file_d, rank_2)) != 0 &&
+         ((bishops & at(file_c, rank_1)) != 0 &&
+          (board_men(board, type_pawn, me) & at(file_d, rank_2)) != 0 &&
           (board_occupied(board) & at(file_d, rank_3)) != 0) ||
          ((board_men(board, type_king, me) & (at(file_b, rank_1) | at(file_c, rank_1))) != 0 &&
-          (board_men(board, type_rook, me) & (at(file_a, rank_1) | at(file_a, rank_2) | at(file_b, rank_1))) != 0);
+          (board_men(board, type_rook, me) &
+           (at(file_a, rank_1) | at(file_a, rank_2) | at(file_b, rank_1))) != 0);
 }
 
 // One side's patterns on one wing, written for White's queen side (files
@@ -291,13 +303,15 @@ void corner_patterns(const board_t* board, int* opening, int* endgame) {
   }
 
   // A centre pawn on its home square, blocked, with the bishop behind it.
-  if (v.at(file_d, rank_2) == pawn && v.at(file_d, rank_3) != empty && v.at(file_c, rank_1) == bishop) {
+  if (v.at(file_d, rank_2) == pawn && v.at(file_d, rank_3) != empty &&
+      v.at(file_c, rank_1) == bishop) {
     *opening += sign * blocked_centre_pawn;
   }
 
   // The king walked towards the corner without castling and traps its rook.
   if ((v.at(file_b, rank_1) == king || v.at(file_c, rank_1) == king) &&
-      (v.at(file_a, rank_1) == rook || v.at(file_a, rank_2) == rook || v.at(file_b, rank_1) == rook)) {
+      (v.at(file_a, rank_1) == rook || v.at(file_a, rank_2) == rook ||
+       v.at(file_b, rank_1) == rook)) {
     *opening += sign * shut_in_rook;
   }
 }
@@ -349,7 +363,8 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
 // gives the same sums as the piece list in any order. Written out in
 // eval_piece for each side, whose frame then serves both: as two calls each
 // saved and restored the registers the walks use.
-[[gnu::always_inline]] inline void piece_terms(const board_t* board, const material_entry_t* mat_info,
+[[gnu::always_inline]] inline void piece_terms(const board_t* board,
+                                               const material_entry_t* mat_info,
                                                const pawn_entry_t* pawn_info, int me, int* opening,
                                                int* endgame) {
   const int opp = colour_opp(me);
@@ -362,8 +377,8 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
   const bool enemy_king_danger = (mat_info->side_flags[opp] & side_flag_king_danger) != 0;
   // Rooks and queens on the seventh rank count when enemy pawns stand on
   // their second rank or the enemy king is shut in on its first.
-  const bool seventh_target =
-      (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 || square_rank_for(enemy_king, me) == rank_8;
+  const bool seventh_target = (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 ||
+                              square_rank_for(enemy_king, me) == rank_8;
   int op = 0, eg = 0;
   int advanced = 0, advanced_weight = 0;
 
@@ -422,7 +437,8 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
 
   for (bitboard_t set = board_men(board, type_queen, me); set != 0; set = bb_without_lowest(set)) {
     const int sq64 = bb_lowest(set);
-    const int closeness = queen_closeness_by_delta.value[sq64_to_square[sq64] - enemy_king + delta_offset];
+    const int closeness =
+        queen_closeness_by_delta.value[sq64_to_square[sq64] - enemy_king + delta_offset];
     op += closeness;
     eg += closeness;
     if (on_seventh(sq64, me) && seventh_target) {
@@ -455,8 +471,8 @@ bool castle_sheltered(const board_t* board) {
 
   const bool f2 = v.at(file_f, rank_2) == pawn, g2 = v.at(file_g, rank_2) == pawn;
   const bool h2 = v.at(file_h, rank_2) == pawn, h3 = v.at(file_h, rank_3) == pawn;
-  const bool knight_guard =
-      v.at(file_e, rank_3) == knight || v.at(file_f, rank_3) == knight || v.at(file_g, rank_3) == knight;
+  const bool knight_guard = v.at(file_e, rank_3) == knight || v.at(file_f, rank_3) == knight ||
+                            v.at(file_g, rank_3) == knight;
 
   if (f2 && g2 && h3 &&
       (knight_guard || v.at(file_g, rank_4) == knight ||
@@ -474,7 +490,8 @@ bool castle_sheltered(const board_t* board) {
 
 bool castle_sheltered(const board_t* board, int me, bool other_wing) {
   if (me == white) {
-    return other_wing ? castle_sheltered<white, true>(board) : castle_sheltered<white, false>(board);
+    return other_wing ? castle_sheltered<white, true>(board)
+                      : castle_sheltered<white, false>(board);
   }
   return other_wing ? castle_sheltered<black, true>(board) : castle_sheltered<black, false>(board);
 }
@@ -584,14 +601,16 @@ int king_penalty(const board_t* board, int me) {
   // Enemy pieces that can reach the squares around the king.
   int attackers = 0, weight = 0;
   king_attackers(board, me, &attackers, &weight);
-  penalty += weight_apply(king_attack_factor * weight, king_attack_scale[std::min(attackers, count_last)]);
+  penalty +=
+      weight_apply(king_attack_factor * weight, king_attack_scale[std::min(attackers, count_last)]);
   return penalty;
 }
 
 // ---------------------------------------------------------------------------
 // Passed pawns.
 
-void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, int* opening, int* endgame) {
+void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, int* opening,
+                  int* endgame) {
   const int opp = colour_opp(me);
   const int forward = pawn_step[me];
   const int own_king = king_square(board, me);
@@ -668,7 +687,8 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
   pawn_get_info(&pawn_info, board, thread);
   o += pawn_info.opening;
   e += pawn_info.endgame;
-  if constexpr (report) breakdown->pawns[0] = pawn_info.opening, breakdown->pawns[1] = pawn_info.endgame;
+  if constexpr (report)
+    breakdown->pawns[0] = pawn_info.opening, breakdown->pawns[1] = pawn_info.endgame;
 
   int mul[2] = {mat_info.mul[white], mat_info.mul[black]};
   eval_draw(board, &mat_info, &pawn_info, mul);
@@ -781,8 +801,8 @@ void eval_pattern(const board_t* board, int* opening, int* endgame) {
   pattern_terms(board, opening, endgame);
 }
 
-void eval_piece(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
-                int* opening, int* endgame) {
+void eval_piece(const board_t* board, const material_entry_t* mat_info,
+                const pawn_entry_t* pawn_info, int* opening, int* endgame) {
   int op[2] = {0, 0}, eg[2] = {0, 0};
   piece_terms(board, mat_info, pawn_info, white, &op[white], &eg[white]);
   piece_terms(board, mat_info, pawn_info, black, &op[black], &eg[black]);
@@ -790,7 +810,8 @@ void eval_piece(const board_t* board, const material_entry_t* mat_info, const pa
   *endgame += weight_apply(eg[white] - eg[black], piece_activity_weight);
 }
 
-void eval_king(const board_t* board, const material_entry_t* mat_info, int* opening, int* /*endgame*/) {
+void eval_king(const board_t* board, const material_entry_t* mat_info, int* opening,
+               int* /*endgame*/) {
   int op[2] = {0, 0};
   for (int me = white; me <= black; me++) {
     if ((mat_info->side_flags[me] & side_flag_king_danger) != 0) op[me] -= king_penalty(board, me);
@@ -799,7 +820,8 @@ void eval_king(const board_t* board, const material_entry_t* mat_info, int* open
 }
 
 void eval_passer(const board_t* board, const pawn_entry_t* pawn_info, int* opening, int* endgame) {
-  if ((pawn_info->passed_files[white] | pawn_info->passed_files[black]) == 0) return;  // most positions
+  if ((pawn_info->passed_files[white] | pawn_info->passed_files[black]) == 0)
+    return;  // most positions
   int op[2] = {0, 0}, eg[2] = {0, 0};
   passer_terms(board, pawn_info, white, &op[white], &eg[white]);
   passer_terms(board, pawn_info, black, &op[black], &eg[black]);

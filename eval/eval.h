@@ -56,7 +56,7 @@ int eval_breakdown(const board_t* board, int thread, eval_breakdown_t* breakdown
 
 // The terms: each adds its White-minus-Black pair to opening and endgame.
 void eval_pattern(const board_t* board, int* opening, int* endgame);
-void eval_piece(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
-                int* opening, int* endgame);
+void eval_piece(const board_t* board, const material_entry_t* mat_info,
+                const pawn_entry_t* pawn_info, int* opening, int* endgame);
 void eval_king(const board_t* board, const material_entry_t* mat_info, int* opening, int* endgame);
 void eval_passer(const board_t* board, const pawn_entry_t* pawn_info, int* opening, int* endgame);

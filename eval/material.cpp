@@ -29,7 +29,8 @@ constexpr int rook_opening = 500, rook_endgame = 500;
 constexpr int queen_opening = 975, queen_endgame = 975;
 constexpr int bishop_pair_opening = 50, bishop_pair_endgame = 70;  // two bishops or more
 constexpr int stoichiometry_bonus = 30;  // each stoichiometry rule, both stages unless said
-constexpr int stoichiometry_pawns = 9;   // knights gain from this many pawns on the board, bishops below it
+constexpr int stoichiometry_pawns =
+    9;  // knights gain from this many pawns on the board, bishops below it
 
 // Weight of the pieces in minor-piece units, for the winning chances and the
 // phase; a full set (four minors, four rooks, two queens) weighs phase_full.
@@ -37,12 +38,12 @@ constexpr int minor_units = 1, rook_units = 2, queen_units = 4;
 constexpr int phase_full = 24;
 
 // Winning chances (mul, sixteenths) of a side from the counts alone.
-constexpr int winning_edge = 2;             // minor units ahead that win without a pawn, or with one
-constexpr int heavy_mating = 2;             // heavy() above this wins even without that edge
-constexpr int mul_small_edge = 2;           // no pawn and less than the winning edge
-constexpr int mul_bishops_knight = 8;       // no pawn, two bishops against a lone knight
-constexpr int mul_pawn_lone_minor = 4;      // one pawn with a single minor or two knights
-constexpr int mul_pawn_small_edge = 8;      // one pawn and less than the winning edge
+constexpr int winning_edge = 2;         // minor units ahead that win without a pawn, or with one
+constexpr int heavy_mating = 2;         // heavy() above this wins even without that edge
+constexpr int mul_small_edge = 2;       // no pawn and less than the winning edge
+constexpr int mul_bishops_knight = 8;   // no pawn, two bishops against a lone knight
+constexpr int mul_pawn_lone_minor = 4;  // one pawn with a single minor or two knights
+constexpr int mul_pawn_small_edge = 8;  // one pawn and less than the winning edge
 constexpr int heavy_defender_discount = 2;  // a defender with no minor counts this many units less
 constexpr int defender_discount = 1;        // a defender with minors, this many
 
@@ -125,13 +126,15 @@ int side_mul(const side_count_t& s, const side_count_t& o) {
   const int sw = s.w(), ow = o.w();
   // Without a pawn a small material edge does not win; heavy pieces still do.
   auto general = [&]() {
-    return sw - ow < winning_edge ? (s.heavy() > heavy_mating ? mul_full : mul_small_edge) : mul_full;
+    return sw - ow < winning_edge ? (s.heavy() > heavy_mating ? mul_full : mul_small_edge)
+                                  : mul_full;
   };
 
   if (s.p == 0) {
     if (sw == 1) return mul_no_win;  // a lone minor cannot mate
     if (sw == 2) {
-      if (s.n == 2) return ow == 0 && o.p > 0 ? mul_drawish : mul_no_win;  // two knights mate only by luck
+      if (s.n == 2)
+        return ow == 0 && o.p > 0 ? mul_drawish : mul_no_win;  // two knights mate only by luck
       if (s.b == 2 && ow == 1 && o.n == 1) return mul_bishops_knight;
     }
     return general();
@@ -141,7 +144,8 @@ int side_mul(const side_count_t& s, const side_count_t& o) {
     // A defender with only heavy pieces counts less.
     const int d = o.m() == 0 ? heavy_defender_discount : defender_discount;
     if (sw == 1 || (sw == 2 && s.n == 2)) return mul_pawn_lone_minor;
-    if (sw - (ow - d) < winning_edge) return s.heavy() > heavy_mating ? mul_full : mul_pawn_small_edge;
+    if (sw - (ow - d) < winning_edge)
+      return s.heavy() > heavy_mating ? mul_full : mul_pawn_small_edge;
     return mul_full;
   }
   return mul_full;
@@ -173,7 +177,8 @@ int stoichiometry(const side_count_t& w, const side_count_t& b, bool heavy) {
 }
 
 // The special stoichiometry rules for side s against o, as bonuses for s.
-void special_stoichiometry_for(const side_count_t& s, const side_count_t& o, int* opening, int* endgame) {
+void special_stoichiometry_for(const side_count_t& s, const side_count_t& o, int* opening,
+                               int* endgame) {
   // Bishop and knight against two knights, the majors equal and not none.
   if (s.q == o.q && s.r == o.r && s.b == 1 && s.n == 1 && o.n == 2 && o.b == 0 && s.x() > 0) {
     *opening += stoichiometry_bonus;
@@ -192,7 +197,9 @@ void special_stoichiometry_for(const side_count_t& s, const side_count_t& o, int
 // The stored balance is 16 bits wide; with "Material" above 100 % a board
 // full of promoted queens exceeds it, and it must saturate rather than wrap
 // into a score for the other side.
-int16_t saturate_16(int value) { return static_cast<int16_t>(std::clamp(value, -INT16_MAX, INT16_MAX)); }
+int16_t saturate_16(int value) {
+  return static_cast<int16_t>(std::clamp(value, -INT16_MAX, INT16_MAX));
+}
 
 }  // namespace
 
@@ -209,7 +216,9 @@ void material_init() {
   cache_reset_all(material_tables);
 }
 
-void material_alloc() { cache_alloc_threads(material_tables, option_get_threads(), material_table_size); }
+void material_alloc() {
+  cache_alloc_threads(material_tables, option_get_threads(), material_table_size);
+}
 
 void material_clear(int thread) { cache_clear(&material_tables[thread]); }
 
@@ -224,7 +233,8 @@ void material_comp_info(material_entry_t* info, const board_t* board) {
   int flags = 0;
   if (w.p + w.r + w.q + b.p + b.r + b.q == 0) {
     if (w.m() + b.m() <= 1 || recog == recog_kbkb) flags |= mat_flag_recog;
-  } else if (recog == recog_kpk || recog == recog_kkp || recog == recog_kbpk || recog == recog_kkbp) {
+  } else if (recog == recog_kpk || recog == recog_kkp || recog == recog_kbpk ||
+             recog == recog_kkbp) {
     flags |= mat_flag_recog;
   }
   if (w.n + w.r + w.q + b.n + b.r + b.q == 0 && w.b == 1 && b.b == 1 &&

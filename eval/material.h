@@ -72,5 +72,6 @@ void material_comp_info(material_entry_t* info, const board_t* board);
 // Cached lookup: the slot of the key is used on a lock match, otherwise
 // recomputed and replaced.
 inline void material_get_info(material_entry_t* info, const board_t* board, int thread) {
-  cache_get<material_entry_t, material_comp_info>(material_tables[thread], board->material_key, info, board);
+  cache_get<material_entry_t, material_comp_info>(material_tables[thread], board->material_key,
+                                                  info, board);
 }

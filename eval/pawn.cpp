@@ -83,7 +83,9 @@ void pawn_init_bit() {
   }
 }
 
-void pawn_parameter() { pawn_structure_weight = weight_from_percent(option_get_int(option_pawn_structure)); }
+void pawn_parameter() {
+  pawn_structure_weight = weight_from_percent(option_get_int(option_pawn_structure));
+}
 
 void pawn_init() {
   pawn_parameter();
@@ -118,7 +120,8 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
     files |= files >> 32, files |= files >> 16, files |= files >> 8;
     file_bits[me] = static_cast<int>(files & 0xFF);
     // A pawn on the side's second rank, the opponent's seventh: one test of the set.
-    if ((board_men(board, type_pawn, me) & seventh_rank_bb[opp]) != 0) info->flags[me] |= pawn_flag_second_rank;
+    if ((board_men(board, type_pawn, me) & seventh_rank_bb[opp]) != 0)
+      info->flags[me] |= pawn_flag_second_rank;
 
     for (const int* p = board->pawn_list[me]; *p != 0; p++) {
       const int sq = *p;
@@ -132,7 +135,6 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
       const int adj = own_left | own_right;
       const int opp_adj = opp_left | opp_right;
       const int both = own | rank_bits_reverse[opp_ranks[f]];
-
 
       const bool doubled = (own & rank_bits_below[r]) != 0;
       const bool isolated = adj == 0;
@@ -160,8 +162,8 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
           // Enough helpers to force a passer through the enemy neighbours.
           const int helpers =
               mask_count[own_left & rank_bits_upto[r]] + mask_count[own_right & rank_bits_upto[r]];
-          const int guards =
-              mask_count[opp_left & rank_bits_above[r]] + mask_count[opp_right & rank_bits_above[r]];
+          const int guards = mask_count[opp_left & rank_bits_above[r]] +
+                             mask_count[opp_right & rank_bits_above[r]];
           const int supporters =
               mask_count[own_left & rank_bit[r - 1]] + mask_count[own_right & rank_bit[r - 1]];
           const int attackers =
@@ -192,8 +194,10 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
     }
   }
 
-  info->opening = static_cast<int16_t>(weight_apply(opening[white] - opening[black], pawn_structure_weight));
-  info->endgame = static_cast<int16_t>(weight_apply(endgame[white] - endgame[black], pawn_structure_weight));
+  info->opening =
+      static_cast<int16_t>(weight_apply(opening[white] - opening[black], pawn_structure_weight));
+  info->endgame =
+      static_cast<int16_t>(weight_apply(endgame[white] - endgame[black], pawn_structure_weight));
 
   // A lone pawn file with no enemy neighbour ahead of its rearmost pawn:
   // the draw rules look at where that file promotes.
@@ -205,8 +209,8 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
     const int opp = colour_opp(me);
     const int m = board->pawn_ranks[me][f];
     const int rear = mask_first_rank[m];
-    const int opp_adj =
-        rank_bits_reverse[board->pawn_ranks[opp][f - 1]] | rank_bits_reverse[board->pawn_ranks[opp][f + 1]];
+    const int opp_adj = rank_bits_reverse[board->pawn_ranks[opp][f - 1]] |
+                        rank_bits_reverse[board->pawn_ranks[opp][f + 1]];
     if ((opp_adj & rank_bits_above[rear]) != 0) continue;
     info->single_file[me] = static_cast<uint8_t>(mask_last_rank[m] * 16 + f);
   }

@@ -89,7 +89,8 @@ void add(int kind, int stage, int sq64, int value) {
 
 void scale(int kind, int stage, int weight) {
   for (int s = 0; s < 64; s++) {
-    pst_table[kind][s][stage] = static_cast<int16_t>(weight_apply(pst_table[kind][s][stage], weight));
+    pst_table[kind][s][stage] =
+        static_cast<int16_t>(weight_apply(pst_table[kind][s][stage], weight));
   }
 }
 
@@ -135,7 +136,8 @@ void pst_init() {
   pst_parameter();
 
   for (int kind = 0; kind < kind_count_12; kind++) {
-    for (int s = 0; s < 64; s++) pst_table[kind][s][stage_opening] = pst_table[kind][s][stage_endgame] = 0;
+    for (int s = 0; s < 64; s++)
+      pst_table[kind][s][stage_opening] = pst_table[kind][s][stage_endgame] = 0;
   }
 
   add_terms();

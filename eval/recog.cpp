@@ -32,7 +32,9 @@ bool bishop_covers(int bishop, int target, int blocker) {
 }
 
 // Normalised side to move: 0 when the pawn side is to move.
-inline int pawn_side_to_move(const board_t* board, int side) { return board->side_to_move == side ? 0 : 1; }
+inline int pawn_side_to_move(const board_t* board, int side) {
+  return board->side_to_move == side ? 0 : 1;
+}
 
 }  // namespace
 
@@ -209,7 +211,8 @@ namespace {
       if (file_of(enemy_king) == file && square_rank_for(enemy_king, me) > front) {
         bool attacks_king_colour = false;
         for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
-          if (piece_is_bishop_like(board->squares[*p]) && square_colour(*p) == square_colour(enemy_king)) {
+          if (piece_is_bishop_like(board->squares[*p]) &&
+              square_colour(*p) == square_colour(enemy_king)) {
             attacks_king_colour = true;
           }
         }
@@ -251,17 +254,19 @@ namespace {
 
   int list[33];
   draw_init_list(list, board, pawn_side);
-  const bool drawn = rule_stm != nullptr ? rule_stm(list, pawn_side_to_move(board, pawn_side)) : rule(list);
+  const bool drawn =
+      rule_stm != nullptr ? rule_stm(list, pawn_side_to_move(board, pawn_side)) : rule(list);
   if (drawn) mul[white] = mul[black] = mul_drawish;
 }
 
 }  // namespace
 
-void eval_draw(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
-               int mul[2]) {
+void eval_draw(const board_t* board, const material_entry_t* mat_info,
+               const pawn_entry_t* pawn_info, int mul[2]) {
   // Most positions meet no rule: no side has a flag the rules read and the
   // ending has no rule of its own (the switch at the end of the rules).
-  constexpr int rule_flags = side_flag_pawns_bishops | side_flag_single_bishop | side_flag_knight_pawn;
+  constexpr int rule_flags =
+      side_flag_pawns_bishops | side_flag_single_bishop | side_flag_knight_pawn;
   if (((mat_info->side_flags[white] | mat_info->side_flags[black]) & rule_flags) == 0 &&
       mat_info->recog == recog_none) {
     return;
@@ -288,7 +293,8 @@ bool recog_draw(const board_t* board, int thread) {
       return kpk_draw(list[1], list[0], list[2], pawn_side_to_move(board, side));
     }
     case recog_kbkb:
-      return square_colour(board->piece_list[white][1]) == square_colour(board->piece_list[black][1]);
+      return square_colour(board->piece_list[white][1]) ==
+             square_colour(board->piece_list[black][1]);
     case recog_kbpk:
     case recog_kkbp: {
       const int side = mat_info.recog == recog_kbpk ? white : black;
@@ -321,7 +327,8 @@ bool kpk_draw(int pawn, int king, int defending_king, int side_to_move) {
   if (file_of(pawn) == file_a) {
     if (distance(defending_king, a8) <= 1) return true;
     const int pawn_rank = r == rank_2 ? rank_3 : r;
-    if (file_of(king) == file_a && file_of(defending_king) == file_c && rank_of(defending_king) > pawn_rank) {
+    if (file_of(king) == file_a && file_of(defending_king) == file_c &&
+        rank_of(defending_king) > pawn_rank) {
       return true;
     }
   }

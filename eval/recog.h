@@ -25,8 +25,8 @@ constexpr int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
 void draw_init_list(int list[33], const board_t* board, int side);
 
 // Lowers mul[White], mul[Black] where the rules know the ending is drawn.
-void eval_draw(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
-               int mul[2]);
+void eval_draw(const board_t* board, const material_entry_t* mat_info,
+               const pawn_entry_t* pawn_info, int mul[2]);
 
 // True for the endings the search may score as an exact draw.
 bool recog_draw(const board_t* board, int thread);

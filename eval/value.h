@@ -19,11 +19,13 @@ constexpr int value_mate = 30000;
 constexpr int value_inf = value_mate;
 constexpr int value_mate_bound = value_mate - 256;  // 29744: beyond it, mate scores
 constexpr int value_eval_inf = value_mate_bound;    // largest static score
-constexpr int value_win_bound = 3000;  // beyond it, up to the mate bound: known wins
-constexpr int value_win_step = 40;     // a known win loses this much per ply of height
+constexpr int value_win_bound = 3000;               // beyond it, up to the mate bound: known wins
+constexpr int value_win_step = 40;                  // a known win loses this much per ply of height
 
 // A mate score, given or received.
-constexpr bool value_is_mate(int value) { return value > value_mate_bound || value < -value_mate_bound; }
+constexpr bool value_is_mate(int value) {
+  return value > value_mate_bound || value < -value_mate_bound;
+}
 // A known win or loss: inside the known-win band on either side.
 constexpr bool value_is_known_win(int value) {
   return (value > value_win_bound && value < value_mate_bound) ||

@@ -89,8 +89,8 @@ int bench_command(int argc, char** argv) {
     move_t move = static_cast<move_t>(search_result[0][0].move);
     if (move != no_move) move_to_string(move, best, sizeof best);
     printf("%2d/%d  nodes %12llu  time %8.0f ms  nps %10.0f  bestmove %-6s %s\n", i + 1, count,
-           static_cast<unsigned long long>(nodes), time * 1000.0,
-           time > 0.0 ? nodes / time : 0.0, best, bench_positions[i]);
+           static_cast<unsigned long long>(nodes), time * 1000.0, time > 0.0 ? nodes / time : 0.0,
+           best, bench_positions[i]);
   }
 
   printf("\n");

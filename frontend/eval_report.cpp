@@ -20,7 +20,9 @@ namespace {
 static_assert(eval_speed_rounds_default == 2000 && eval_speed_rounds_max == 1000000,
               "eval_usage states the rounds");
 
-void print_row(const char* name, const int pair[2]) { printf("%-16s %8d %8d\n", name, pair[0], pair[1]); }
+void print_row(const char* name, const int pair[2]) {
+  printf("%-16s %8d %8d\n", name, pair[0], pair[1]);
+}
 
 void print_breakdown(const board_t* board, const eval_breakdown_t& b) {
   printf("%-16s %8s %8s   (White minus Black)\n", "Term", "Opening", "Endgame");
@@ -32,7 +34,8 @@ void print_breakdown(const board_t* board, const eval_breakdown_t& b) {
   print_row("Pieces", b.pieces);
   print_row("King safety", b.king);
   print_row("Passed pawns", b.passers);
-  const int* terms[] = {b.material, b.pst, b.pawns, b.move_right, b.patterns, b.pieces, b.king, b.passers};
+  const int* terms[] = {b.material, b.pst,    b.pawns, b.move_right,
+                        b.patterns, b.pieces, b.king,  b.passers};
   int total[2] = {0, 0};
   for (const int* t : terms) total[0] += t[0], total[1] += t[1];
   print_row("Total", total);
@@ -86,8 +89,8 @@ int speed_run(int rounds) {
     }
     const double seconds = now_real() - start;
     const double count = static_cast<double>(rounds) * positions.size();
-    printf("%-24s %10.0f evaluations in %6.3f s: %10.0f evaluations per second\n", name, count, seconds,
-           seconds > 0 ? count / seconds : 0.0);
+    printf("%-24s %10.0f evaluations in %6.3f s: %10.0f evaluations per second\n", name, count,
+           seconds, seconds > 0 ? count / seconds : 0.0);
   };
   printf("%zu positions, %d rounds\n", positions.size(), rounds);
   measure("full window", -value_inf, value_inf);
@@ -113,20 +116,20 @@ int speed_run(int rounds) {
     printf("  %-22s %8.1f ns per position\n", name,
            1e9 * seconds / (static_cast<double>(rounds) * positions.size()));
   };
-  measure_term("patterns", [](const board_t* b, const material_entry_t*, const pawn_entry_t*, int* o,
-                              int* e) { eval_pattern(b, o, e); });
-  measure_term("pieces", [](const board_t* b, const material_entry_t* m, const pawn_entry_t* p, int* o,
-                            int* e) { eval_piece(b, m, p, o, e); });
-  measure_term("king safety", [](const board_t* b, const material_entry_t* m, const pawn_entry_t*, int* o,
-                                 int* e) { eval_king(b, m, o, e); });
-  measure_term("passed pawns", [](const board_t* b, const material_entry_t*, const pawn_entry_t* p, int* o,
-                                  int* e) { eval_passer(b, p, o, e); });
-  measure_term("draw knowledge",
-               [](const board_t* b, const material_entry_t* m, const pawn_entry_t* p, int* o, int*) {
-                 int mul[2] = {16, 16};
-                 eval_draw(b, m, p, mul);
-                 *o += mul[0] + mul[1];
-               });
+  measure_term("patterns", [](const board_t* b, const material_entry_t*, const pawn_entry_t*,
+                              int* o, int* e) { eval_pattern(b, o, e); });
+  measure_term("pieces", [](const board_t* b, const material_entry_t* m, const pawn_entry_t* p,
+                            int* o, int* e) { eval_piece(b, m, p, o, e); });
+  measure_term("king safety", [](const board_t* b, const material_entry_t* m, const pawn_entry_t*,
+                                 int* o, int* e) { eval_king(b, m, o, e); });
+  measure_term("passed pawns", [](const board_t* b, const material_entry_t*, const pawn_entry_t* p,
+                                  int* o, int* e) { eval_passer(b, p, o, e); });
+  measure_term("draw knowledge", [](const board_t* b, const material_entry_t* m,
+                                    const pawn_entry_t* p, int* o, int*) {
+    int mul[2] = {16, 16};
+    eval_draw(b, m, p, mul);
+    *o += mul[0] + mul[1];
+  });
   printf("checksum %lld\n", sum);
   return 0;
 }

@@ -14,16 +14,19 @@
 
 namespace {
 
-constexpr const char* main_usage = "[perft DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]";
+constexpr const char* main_usage =
+    "[perft DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]";
 
 int help_command(int, char**) {
   printf("usage: vesk %s\n", main_usage);
   printf("Without arguments: the UCI engine, reading its commands from standard input.\n");
   printf("Modes:\n");
   printf("  vesk %s\n", perft_usage);
-  printf("      the move paths of DEPTH plies from FEN (default: the start position), per root move\n");
+  printf(
+      "      the move paths of DEPTH plies from FEN (default: the start position), per root move\n");
   printf("  vesk %s\n", bench_usage);
-  printf("      fixed-depth searches over fixed positions; the node total is the search's signature\n");
+  printf(
+      "      fixed-depth searches over fixed positions; the node total is the search's signature\n");
   printf("  vesk %s\n", eval_usage);
   printf("      the evaluation of FEN (default: the start position) term by term, or its speed\n");
   printf("  vesk --help      this text\n");
@@ -42,8 +45,8 @@ struct mode_entry {
 };
 
 constexpr mode_entry modes[] = {
-    {"perft", perft_command},      {"bench", bench_command},     {"eval", eval_command},
-    {"--help", help_command},      {"--version", version_command},
+    {"perft", perft_command}, {"bench", bench_command},       {"eval", eval_command},
+    {"--help", help_command}, {"--version", version_command},
 };
 
 [[noreturn]] void engine() {

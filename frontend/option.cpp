@@ -9,6 +9,7 @@
 // interface but is otherwise an ordinary row. A spin row's range is given
 // here once: the listing prints it and option_get_int holds values to it.
 static option_row option_table[] = {
+    // clang-format off
     // name                                listed default            type     min          max  choices                               value
     {option_hash,                          true,  "16",              "spin",    4,        1024, nullptr,                              nullptr},
     {option_search_time,                   true,  "0",               "spin",    0,        3600, nullptr,                              nullptr},
@@ -47,6 +48,7 @@ static option_row option_table[] = {
     {option_vesk_history_threshold,        false, "40",              "spin",    0,         100, nullptr,                              nullptr},
     {option_threads,                       true,  "2",               "spin",    1,  thread_max, nullptr,                              nullptr},
     {nullptr,                              false, nullptr,           nullptr,   0,           0, nullptr,                              nullptr},
+    // clang-format on
 };
 
 void option_init() {

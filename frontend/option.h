@@ -13,6 +13,7 @@ constexpr int multipv_max = 10;
 
 // The option names, as the table's rows and every reader in the code use
 // them: a misspelt name is a build error instead of a fatal error at run time.
+// clang-format off
 constexpr const char* option_hash                          = "Hash";
 constexpr const char* option_search_time                   = "Search Time";
 constexpr const char* option_search_depth                  = "Search Depth";
@@ -49,6 +50,7 @@ constexpr const char* option_vesk_king_safety              = "Vesk King Safety";
 constexpr const char* option_vesk_extended_history_pruning = "Vesk Extended History Pruning";
 constexpr const char* option_vesk_history_threshold        = "Vesk History Threshold";
 constexpr const char* option_threads                       = "Number of Threads";
+// clang-format on
 
 struct option_row {
   const char* name;  // nullptr in the end row

@@ -200,7 +200,8 @@ void parse_position(char* line) {
 void parse_setoption(char* line) {
   const char* name = option_setoption(line);
   if (name == nullptr) return;
-  if (my_string_equal(name, option_bitbases_path) || my_string_equal(name, option_bitbases_cache_size)) {
+  if (my_string_equal(name, option_bitbases_path) ||
+      my_string_equal(name, option_bitbases_cache_size)) {
     // Read within its declared range (16..1024), the size in bytes fits an int.
     int megabytes = option_get_int(option_bitbases_cache_size);
     egbb_loaded = LoadEgbbLibrary(option_get_string(option_bitbases_path), megabytes << 20);
@@ -222,9 +223,9 @@ static const char* go_argument(char** save) {
 
 // The keywords of a "go" line; a "searchmoves" list ends at the next one.
 static bool is_go_keyword(const char* word) {
-  static const char* const keywords[] = {"binc", "btime", "depth", "infinite", "mate",
-                                         "movestogo", "movetime", "nodes", "ponder",
-                                         "searchmoves", "winc", "wtime"};
+  static const char* const keywords[] = {"binc",   "btime",       "depth",    "infinite",
+                                         "mate",   "movestogo",   "movetime", "nodes",
+                                         "ponder", "searchmoves", "winc",     "wtime"};
   for (const char* keyword : keywords) {
     if (string_equal(word, keyword)) return true;
   }

@@ -29,8 +29,7 @@ int my_atoi(const char* text);
 
 void* my_malloc(size_t size);
 void my_free(void* block);
-[[noreturn]] void my_fatal(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void my_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Fuzzers that must survive a fatal error install a handler that does not
 // return (it throws); the engine itself never sets one, so a fatal error

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (std::getline(lines, line)) {
       if (!line_is_kept(line)) continue;
       line = tame_go(line) + "\n";
-      if (write(fuzz_input_writer(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) abort();
+      if (write(fuzz_input_writer(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        abort();
       while (input_available()) {
         loop_step();
         option_set(option_search_depth, "1");

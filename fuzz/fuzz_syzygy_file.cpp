@@ -12,8 +12,8 @@
 namespace {
 
 const char* const layouts[] = {
-    "KRvK.rtbw",  "KQvKR.rtbw", "KRvKR.rtbw", "KPvK.rtbw",   "KPvKP.rtbw", "KRPvKR.rtbw",
-    "KRvK.rtbz",  "KQvKR.rtbz", "KPvKP.rtbz", "KPPvKP.rtbz", "KBNvK.rtbz", "KNNvK.rtbw",
+    "KRvK.rtbw", "KQvKR.rtbw", "KRvKR.rtbw", "KPvK.rtbw",   "KPvKP.rtbw", "KRPvKR.rtbw",
+    "KRvK.rtbz", "KQvKR.rtbz", "KPvKP.rtbz", "KPPvKP.rtbz", "KBNvK.rtbz", "KNNvK.rtbw",
 };
 
 }  // namespace

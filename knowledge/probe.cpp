@@ -133,8 +133,8 @@ int egbb_probe(const board_t* board) {
     }
   }
   return egbb_probe_fn(board->side_to_move, square_to_sq64[king_square(board, white)],
-                       square_to_sq64[king_square(board, black)], pieces[0], squares[0],
-                       pieces[1], squares[1], pieces[2], squares[2]);
+                       square_to_sq64[king_square(board, black)], pieces[0], squares[0], pieces[1],
+                       squares[1], pieces[2], squares[2]);
 }
 
 bool bitbase_probe_wanted(const board_t* board, int height, int iteration_depth) {

@@ -180,7 +180,8 @@ bool display_record(const search_result_t& result, int k, int thread, int seldep
 }
 
 bool display_pass_done(int k, int depth, int lines) {
-  if (depth != display.chain_depth || k >= display.chain_count || k < display.chain_done) return false;
+  if (depth != display.chain_depth || k >= display.chain_count || k < display.chain_done)
+    return false;
   if (lines > multipv_max) lines = multipv_max;
   const display_line_t* before[multipv_max];
   const display_line_t* after[multipv_max];
@@ -234,8 +235,9 @@ void display_send(int lines) {
     } else {
       snprintf(score, sizeof score, "mate %d", mate);
     }
-    const char* bound_text =
-        bound == bound_lower ? " lowerbound" : bound == bound_upper ? " upperbound" : "";
+    const char* bound_text = bound == bound_lower   ? " lowerbound"
+                             : bound == bound_upper ? " upperbound"
+                                                    : "";
     send("info multipv %d depth %d seldepth %d score %s%s time %.0f nodes %llu pv %s", i + 1,
          line.depth, line.seldepth, score, bound_text, line.time_ms,
          static_cast<unsigned long long>(line.nodes), line.pv_text);

@@ -39,8 +39,8 @@ struct display_line_t {
 };
 
 struct display_t {
-  display_line_t first;  // line 1
-  int first_thread;      // the thread whose result line 1 is
+  display_line_t first;                     // line 1
+  int first_thread;                         // the thread whose result line 1 is
   display_line_t known[display_known_max];  // the latest (deepest) line per root move
   int known_count;
   // The main thread's lines of its iteration chain_depth, by line index,

@@ -19,10 +19,10 @@
 #include "search/trans.h"
 
 // Iteration and time-control constants.
-constexpr int easy_move_margin = 150;      // lead of the best root move at depth 1
-constexpr double easy_move_factor = 0.2;   // of the soft limit, with an easy move
-constexpr double stable_factor = 0.6;      // of the soft limit, when the best move held
-constexpr int single_reply_depth = 4;      // the depth of a forced move's search
+constexpr int easy_move_margin = 150;     // lead of the best root move at depth 1
+constexpr double easy_move_factor = 0.2;  // of the soft limit, with an easy move
+constexpr double stable_factor = 0.6;     // of the soft limit, when the best move held
+constexpr int single_reply_depth = 4;     // the depth of a forced move's search
 // A book move is shown as a finished search of this depth with a token score.
 constexpr int book_move_depth = 1;
 constexpr int book_move_value = 1;
@@ -179,7 +179,7 @@ void search() {
     search_limits.multipv = 0;
     my_timer_reset(&thread_state[0].timer);
     search_report("%s", board_is_mate(&search_limits.board) ? "info depth 0 score mate 0"
-                                                     : "info depth 0 score cp 0");
+                                                            : "info depth 0 score cp 0");
     return;
   }
   restrict_root_moves();
@@ -237,8 +237,9 @@ static void main_iterations() {
 
       search_update_current(0);
       if (k == search_limits.multipv) {
-        search_report("info depth %d seldepth %d time %.0f nodes %llu nps %.0f", depth, state.max_depth,
-               state.time * 1000.0, static_cast<unsigned long long>(search_node_sum()), search_speed_sum());
+        search_report("info depth %d seldepth %d time %.0f nodes %llu nps %.0f", depth,
+                      state.max_depth, state.time * 1000.0,
+                      static_cast<unsigned long long>(search_node_sum()), search_speed_sum());
       }
 
       control.can_stop = true;
@@ -268,8 +269,7 @@ static void main_iterations() {
         }
       }
 
-      if (control.can_stop &&
-          (control.stop || (root.limit_reached && !search_limits.infinite))) {
+      if (control.can_stop && (control.stop || (root.limit_reached && !search_limits.infinite))) {
         return;
       }
     }

@@ -15,5 +15,5 @@ void search_smp(int thread);
 // From init, and from search when "Number of Threads" has risen: starts the
 // missing helpers, parked until resume_threads.
 void start_suspend_threads();
-void resume_threads();     // wakes the parked helpers (search start, quit)
+void resume_threads();           // wakes the parked helpers (search start, quit)
 void search_thread(int thread);  // a helper's body

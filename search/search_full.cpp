@@ -185,11 +185,10 @@ bool trans_cut(const trans_hit& hit, int depth, int height, int alpha, int beta,
   return false;
 }
 
-void trans_store(const board_t* board, move_t move, int depth, int height, int value,
-                 int old_alpha, int beta) {
+void trans_store(const board_t* board, move_t move, int depth, int height, int value, int old_alpha,
+                 int beta) {
   int flags = (value > old_alpha ? bound_lower : 0) | (value < beta ? bound_upper : 0);
-  trans_write(&transposition_table, board->key, move, depth, flags,
-              value_for_table(value, height));
+  trans_write(&transposition_table, board->key, move, depth, flags, value_for_table(value, height));
 }
 
 // Searches every move without a null move below the node; used only to
@@ -214,8 +213,8 @@ int full_no_null(board_t* board, int alpha, int beta, int depth, int height, mov
     }
     undo_record undo;
     move_do(board, move, &undo);
-    int value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_all,
-                             false, thread);
+    int value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_all, false,
+                             thread);
     move_undo(board, move, &undo);
     if (value > best_value) {
       best_value = value;
@@ -284,7 +283,8 @@ void search_full_init(list_t* list, board_t* board, int thread) {
   params.verification_reduction = option_get_int(option_verification_reduction);
 
   params.use_reductions = option_get_bool(option_history_pruning);
-  params.history_threshold = (option_get_int(option_history_threshold) * history_ratio_max + 50) / 100;
+  params.history_threshold =
+      (option_get_int(option_history_threshold) * history_ratio_max + 50) / 100;
   params.use_futility = option_get_bool(option_futility_pruning);
   params.futility_margin = option_get_int(option_futility_margin);
   params.use_delta = option_get_bool(option_delta_pruning);
@@ -345,8 +345,8 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
 
     int new_depth = depth - 1;
     bool child_capture_extended = false;
-    if (captures_into_simple_ending(move, board) || single_reply ||
-        move_is_check(move, board) || pawn_move_is_passed(move, board)) {
+    if (captures_into_simple_ending(move, board) || single_reply || move_is_check(move, board) ||
+        pawn_move_is_passed(move, board)) {
       new_depth = depth;
     } else if (move_is_tactical(move, board) && see_at_least(move, board, extension_see_floor)) {
       new_depth = depth;
@@ -373,13 +373,16 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
     }
     move_undo(board, move, &undo);
 
-    list->values[i] = static_cast<int16_t>(value > alpha ? std::min(value, value_mate) : -value_mate);
+    list->values[i] =
+        static_cast<int16_t>(value > alpha ? std::min(value, value_mate) : -value_mate);
 
     if (value > best) {
       if (best == value_none || value > alpha) {
         result.move = move;
         result.value = value;
-        result.bound = value <= alpha ? bound_upper : value >= value_mate ? bound_lower : bound_exact;
+        result.bound = value <= alpha        ? bound_upper
+                       : value >= value_mate ? bound_lower
+                                             : bound_exact;
         result.depth = depth;
         pv_cat(result.pv, move, child_pv);
         search_update_best(thread);
@@ -400,7 +403,8 @@ namespace {
 // calls at depth zero, which only hand over to the quiescence search, do not
 // pay for this frame (a few kilobytes, every callee-saved register).
 [[gnu::noinline]] int full_search_node(board_t* board, int alpha, int beta, int depth, int height,
-                                       move_t* pv, int node_type, bool capture_extended, int thread) {
+                                       move_t* pv, int node_type, bool capture_extended,
+                                       int thread) {
   const search_params_t& params = search_params[thread];
 
   node_enter(height, thread);
@@ -499,7 +503,8 @@ namespace {
   if (node_type == node_pv && depth >= iid_depth_min && trans_move == no_move) {
     int iid_depth = std::min(depth / 2, depth - iid_reduction_min);
     pv_line iid_pv;
-    int value = full_search(board, alpha, beta, iid_depth, height, iid_pv, node_type, false, thread);
+    int value =
+        full_search(board, alpha, beta, iid_depth, height, iid_pv, node_type, false, thread);
     if (value <= alpha) {
       value = full_search(board, -value_mate, beta, iid_depth, height, iid_pv, node_type, false,
                           thread);
@@ -517,7 +522,8 @@ namespace {
     // History pruning's bound on a move's hit ratio at this depth, asked only
     // where a move can be prunable (the division is not free).
     const bool may_prune = !in_check && depth <= prune_depth_max && node_type != node_pv;
-    const int history_bound = may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
+    const int history_bound =
+        may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
 
     while (move_t move = sort_next(&sort, thread)) {
       const bool gives_check = move_is_check(move, board);
@@ -530,7 +536,8 @@ namespace {
       } else if (single_reply) {
         new_depth = depth;
       } else if (gives_check) {
-        if (node_type == node_pv || see_at_least(move, board, extension_see_floor)) new_depth = depth;
+        if (node_type == node_pv || see_at_least(move, board, extension_see_floor))
+          new_depth = depth;
       } else if (node_type == node_pv) {
         if (passed) {
           new_depth = depth;
@@ -569,8 +576,8 @@ namespace {
       // Late-move reduction, once the node has left its leading run of
       // tactical moves.
       bool reduced = false;
-      if (params.use_reductions && !in_check && new_depth < depth && played_count >= lmr_moves_min &&
-          depth >= lmr_depth_min && !passed) {
+      if (params.use_reductions && !in_check && new_depth < depth &&
+          played_count >= lmr_moves_min && depth >= lmr_depth_min && !passed) {
         if (tactical_streak) tactical_streak = move_is_tactical(move, board);
         if (!tactical_streak && (node_type != node_pv || played_count >= lmr_pv_moves_min)) {
           new_depth -= lmr_reduction;
@@ -638,11 +645,13 @@ end_of_node:
 int full_search(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
                 int node_type, bool capture_extended, int thread) {
   if (depth <= 0) {
-    int plies = search_params[thread].check_plies + (node_type == node_pv ? qs_pv_check_plies_extra : 0);
+    int plies =
+        search_params[thread].check_plies + (node_type == node_pv ? qs_pv_check_plies_extra : 0);
     thread_state[thread].check_threshold = qs_pv_check_plies_extra - plies;
     return full_quiescence(board, alpha, beta, 0, height, pv, thread);
   }
-  return full_search_node(board, alpha, beta, depth, height, pv, node_type, capture_extended, thread);
+  return full_search_node(board, alpha, beta, depth, height, pv, node_type, capture_extended,
+                          thread);
 }
 
 int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,

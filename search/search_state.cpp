@@ -18,10 +18,10 @@ int threads_in_search = 1;
 search_input_hook_t search_input_hook = nullptr;
 
 // Time-control constants of the periodic check and the reports.
-constexpr double stat_interval = 1.0;      // seconds between statistics pairs
-constexpr double currmove_delay = 1.0;     // currmove lines only after this
-constexpr int value_drop_margin = 50;      // a best value this far below the last one drops
-constexpr double speed_time_min = 1.0;     // seconds before a thread's speed is shown
+constexpr double stat_interval = 1.0;   // seconds between statistics pairs
+constexpr double currmove_delay = 1.0;  // currmove lines only after this
+constexpr int value_drop_margin = 50;   // a best value this far below the last one drops
+constexpr double speed_time_min = 1.0;  // seconds before a thread's speed is shown
 // A stop or a hard limit that comes during the first pass waits for that
 // pass, which gives every root move its first value, but at most this many
 // seconds; then the search ends at the next check with what it has. (A
@@ -44,13 +44,15 @@ void search_report(const char* format, ...) {
 
 uint64_t search_node_sum() {
   uint64_t sum = 0;
-  for (int i = 0; i < threads_in_search; i++) sum += thread_state[i].node_count.load(std::memory_order_relaxed);
+  for (int i = 0; i < threads_in_search; i++)
+    sum += thread_state[i].node_count.load(std::memory_order_relaxed);
   return sum;
 }
 
 double search_speed_sum() {
   double sum = 0.0;
-  for (int i = 0; i < threads_in_search; i++) sum += thread_state[i].speed.load(std::memory_order_relaxed);
+  for (int i = 0; i < threads_in_search; i++)
+    sum += thread_state[i].speed.load(std::memory_order_relaxed);
   return sum;
 }
 
@@ -157,7 +159,8 @@ void search_send_stat(int thread) {
   if (state.time < control.last_stat_time + stat_interval) return;
   control.last_stat_time = state.time;
   search_report("info time %.0f nodes %llu nps %.0f cpuload %.0f", state.time * 1000.0,
-         static_cast<unsigned long long>(search_node_sum()), search_speed_sum(), state.cpu_usage * 1000.0);
+                static_cast<unsigned long long>(search_node_sum()), search_speed_sum(),
+                state.cpu_usage * 1000.0);
   search_report("info hashfull %.0f", trans_hashfull(&transposition_table));
 }
 
@@ -195,7 +198,8 @@ void search_update_best(int thread) {
   // lines: a thread's own count would make the figure jump back whenever
   // line 1 passes from one thread to another.
   const thread_state_t& state = thread_state[thread];
-  bool shown = display_record(result, k, thread, state.max_depth, state.time, search_node_sum()) || k > 0;
+  bool shown =
+      display_record(result, k, thread, state.max_depth, state.time, search_node_sum()) || k > 0;
   if (shown && (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv))) {
     display_send(search_limits.multipv + 1);
   } else if (shown || search_limits.multipv > 0) {
@@ -220,14 +224,16 @@ void search_update_best(int thread) {
 void send_best_move() {
   const thread_state_t& main_state = thread_state[0];
   search_report("info time %.0f nodes %llu nps %.0f cpuload %.0f", main_state.time * 1000.0,
-         static_cast<unsigned long long>(search_node_sum()), search_speed_sum(), main_state.cpu_usage * 1000.0);
+                static_cast<unsigned long long>(search_node_sum()), search_speed_sum(),
+                main_state.cpu_usage * 1000.0);
   search_report("info hashfull %.0f", trans_hashfull(&transposition_table));
 
   int chosen = 0;
   for (int t = 1; t < threads_in_search; t++) {
     const search_result_t& best = search_result[chosen][0];
     const search_result_t& candidate = search_result[t][0];
-    if (candidate.depth > best.depth || (candidate.depth == best.depth && candidate.value > best.value)) {
+    if (candidate.depth > best.depth ||
+        (candidate.depth == best.depth && candidate.value > best.value)) {
       chosen = t;
     }
   }

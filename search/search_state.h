@@ -23,8 +23,9 @@
 #include "frontend/util.h"
 #include "search/pv.h"
 
-constexpr int depth_max = 63;      // last iteration depth
-constexpr int check_interval = 10000;  // nodes between two search_check calls (fewer under "go nodes")
+constexpr int depth_max = 63;  // last iteration depth
+constexpr int check_interval =
+    10000;  // nodes between two search_check calls (fewer under "go nodes")
 
 // An atomic field of a record that is reset by assigning a fresh record:
 // copying one copies its value. Records are reset between searches, while
@@ -167,5 +168,5 @@ inline void search_count_node(int thread) {
   }
 }
 
-int number_threads();      // option "Number of Threads", read at every use
-void search_stop_all();    // "stop": sets the stop flag of every thread slot
+int number_threads();    // option "Number of Threads", read at every use
+void search_stop_all();  // "stop": sets the stop flag of every thread slot

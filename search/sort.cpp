@@ -10,6 +10,7 @@
 // The stage sequences, each ended by stage_end and known by its start index.
 // Only ever read, so every thread may walk it without further care.
 const sort_stage stage_sequence[256] = {
+    // clang-format off
     // 0: evasions
     stage_evasions, stage_end,
     // 2: position not in check
@@ -20,6 +21,7 @@ const sort_stage stage_sequence[256] = {
     stage_qs_captures, stage_qs_checks, stage_end,
     // 13: quiescence captures only
     stage_qs_captures, stage_end,
+    // clang-format on
 };
 
 // Slot boundaries fall on cache-line boundaries, so threads updating their
@@ -70,16 +72,19 @@ bool killer_is_playable(move_t move, board_t* board) {
 [[gnu::noinline]] bool special_capture_is_good(move_t move, const board_t* board) {
   if (move_is_en_passant(move)) return true;
   if (move_is_underpromotion(move)) return false;
-  if (board->squares[move_to(move)] == empty) return see_at_least(move, board, 0);  // queen promotion
+  if (board->squares[move_to(move)] == empty)
+    return see_at_least(move, board, 0);  // queen promotion
   return true;
 }
 
 // capture_is_good, inlined into the stages that test every capture: a man
 // taking one worth at least as much needs no exchange evaluation.
 [[gnu::always_inline]] inline bool capture_is_good_here(move_t move, const board_t* board) {
-  if (move_is_special(move)) [[unlikely]] return special_capture_is_good(move, board);
+  if (move_is_special(move)) [[unlikely]]
+    return special_capture_is_good(move, board);
   int victim = board->squares[move_to(move)];
-  if (victim != empty && piece_value[victim] >= piece_value[board->squares[move_from(move)]]) return true;
+  if (victim != empty && piece_value[victim] >= piece_value[board->squares[move_from(move)]])
+    return true;
   return see_at_least(move, board, 0);
 }
 
@@ -150,8 +155,7 @@ bool next_batch(sort_state* sort, int thread) {
     case stage_qs_evasions:
     case stage_qs_captures:
     case stage_qs_checks:
-    case stage_end:
-      return false;
+    case stage_end: return false;
   }
   return false;
 }
@@ -170,8 +174,8 @@ bool next_batch_qs(sort_state* sort) {
       gen_evasions(list, sort->board, sort->attack);
       for (int i = 0; i < list->size; i++) {
         move_t move = list->moves[i];
-        list->values[i] = static_cast<int16_t>(move_is_tactical(move, sort->board) ? mvv_lva(move, sort->board)
-                                                                                  : value_quiet_base);
+        list->values[i] = static_cast<int16_t>(
+            move_is_tactical(move, sort->board) ? mvv_lva(move, sort->board) : value_quiet_base);
       }
       list_sort_desc(list);
       return true;
@@ -197,8 +201,7 @@ bool next_batch_qs(sort_state* sort) {
     case stage_bad_captures:
     case stage_killers:
     case stage_quiet:
-    case stage_end:
-      return false;
+    case stage_end: return false;
   }
   return false;
 }
@@ -253,8 +256,7 @@ move_t sort_next(sort_state* sort, int thread) {
     while (sort->pos < sort->list.size) {
       move_t move = sort->list.moves[sort->pos++];
       switch (sort->filter) {
-        case filter_evasions:
-          return move;
+        case filter_evasions: return move;
         case filter_trans:
           if (move_is_playable(move, board) && pseudo_is_legal(move, board)) return move;
           break;
@@ -283,8 +285,7 @@ move_t sort_next(sort_state* sort, int thread) {
         case filter_none:
         case filter_qs_evasions:
         case filter_qs_captures:
-        case filter_qs_checks:
-          break;  // not a full-width batch
+        case filter_qs_checks: break;  // not a full-width batch
       }
     }
   } while (next_batch(sort, thread));
@@ -327,21 +328,18 @@ move_t sort_next_qs_candidate(sort_state* sort) {
 bool sort_qs_accepts(const sort_state* sort, move_t move) {
   board_t* board = sort->board;
   switch (sort->filter) {
-    case filter_qs_evasions:
-      return pseudo_is_legal(move, board);
+    case filter_qs_evasions: return pseudo_is_legal(move, board);
     case filter_qs_captures:
       // Losing captures and under-promotions are dropped, not deferred.
       return capture_is_good_here(move, board) && pseudo_is_legal(move, board);
-    case filter_qs_checks:
-      return see_at_least(move, board, 0) && pseudo_is_legal(move, board);
+    case filter_qs_checks: return see_at_least(move, board, 0) && pseudo_is_legal(move, board);
     case filter_none:
     case filter_evasions:
     case filter_trans:
     case filter_good_captures:
     case filter_bad_captures:
     case filter_killers:
-    case filter_quiet:
-      break;  // not a quiescence batch
+    case filter_quiet: break;  // not a quiescence batch
   }
   return false;
 }
@@ -357,14 +355,18 @@ move_t sort_next_qs(sort_state* sort) {
 int mvv_lva(move_t move, const board_t* board) {
   if (move_is_en_passant(move)) return mvv_lva_score(type_pawn, type_pawn);
   int victim = board->squares[move_to(move)];
-  if (victim != empty) return mvv_lva_score(piece_type6[victim], piece_type6[board->squares[move_from(move)]]);
+  if (victim != empty)
+    return mvv_lva_score(piece_type6[victim], piece_type6[board->squares[move_from(move)]]);
   return promotion_score(piece_type6[move_promote(move)]);
 }
 
-bool capture_is_good(move_t move, const board_t* board) { return capture_is_good_here(move, board); }
+bool capture_is_good(move_t move, const board_t* board) {
+  return capture_is_good_here(move, board);
+}
 
 int capture_value(move_t move, const board_t* board) {
-  return mvv_lva(move, board) + (capture_is_good(move, board) ? good_capture_bonus : bad_capture_malus);
+  return mvv_lva(move, board) +
+         (capture_is_good(move, board) ? good_capture_bonus : bad_capture_malus);
 }
 
 void note_moves(list_t* list, const board_t* board, int height, move_t trans_move, int thread) {
@@ -434,6 +436,10 @@ void history_count(move_t move, const board_t* board, int thread, int hit_step) 
 
 }  // namespace
 
-void history_hit(move_t move, const board_t* board, int thread) { history_count(move, board, thread, 1); }
+void history_hit(move_t move, const board_t* board, int thread) {
+  history_count(move, board, thread, 1);
+}
 
-void history_bad(move_t move, const board_t* board, int thread) { history_count(move, board, thread, 0); }
+void history_bad(move_t move, const board_t* board, int thread) {
+  history_count(move, board, thread, 0);
+}

@@ -19,8 +19,8 @@
 #include "frontend/option.h"  // thread_max
 
 constexpr int height_max = 256;
-constexpr int history_size = 12 * 64;   // piece_kind12 * 64 + destination
-constexpr int history_max = 16384;      // a score or count reaching this halves
+constexpr int history_size = 12 * 64;     // piece_kind12 * 64 + destination
+constexpr int history_max = 16384;        // a score or count reaching this halves
 constexpr int history_ratio_max = 16384;  // hist_value of a move that always cut
 
 // The batches a node's moves come in. A node walks one of the sequences of
@@ -115,7 +115,9 @@ move_t sort_next_qs_candidate(sort_state* sort);
 bool sort_qs_accepts(const sort_state* sort, move_t move);
 // Whether the candidates now handed out come from the quiet-check batch,
 // every one of which gives check.
-inline bool sort_qs_checks_batch(const sort_state* sort) { return sort->filter == filter_qs_checks; }
+inline bool sort_qs_checks_batch(const sort_state* sort) {
+  return sort->filter == filter_qs_checks;
+}
 
 void note_moves(list_t* list, const board_t* board, int height, move_t trans_move, int thread);
 int capture_value(move_t move, const board_t* board);

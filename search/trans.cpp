@@ -111,7 +111,8 @@ void trans_alloc(trans_table* table) {
   uint32_t count = trans_entry_count(option_get_hash());
   table->size = count + trans_cluster_size - 1;
   table->mask = count - 1;
-  table->entries = static_cast<trans_entry*>(table_memory(static_cast<size_t>(table->size) * sizeof(trans_entry)));
+  table->entries = static_cast<trans_entry*>(
+      table_memory(static_cast<size_t>(table->size) * sizeof(trans_entry)));
   trans_clear(table);
 }
 
@@ -175,7 +176,8 @@ void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int f
     // A move-only write never displaces the result of an existing entry; it
     // only fills in a missing move.
     if (depth == trans_depth_move_only) {
-      data = data_pack(old.move != no_move ? old.move : move, old.depth, table->date, old.flags, old.value);
+      data = data_pack(old.move != no_move ? old.move : move, old.depth, table->date, old.flags,
+                       old.value);
     } else {
       data = data_pack(move != no_move ? move : old.move, depth, table->date, flags, value);
     }

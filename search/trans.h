@@ -38,10 +38,10 @@ struct trans_entry {
 static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
 
 struct trans_table {
-  trans_entry* entries;  // size entries, or null before allocation
-  uint32_t size;         // N + 3: the last cluster runs past index N - 1
-  uint32_t mask;         // N - 1, N a power of two
-  int date;              // 0..15, advanced once per search
+  trans_entry* entries;       // size entries, or null before allocation
+  uint32_t size;              // N + 3: the last cluster runs past index N - 1
+  uint32_t mask;              // N - 1, N a power of two
+  int date;                   // 0..15, advanced once per search
   int age[trans_date_count];  // age[d] = (date - d) mod 16
   // Entries stamped with the current date since it was set. Bumped with a
   // relaxed load and store, not a locked add: the figure is only displayed,

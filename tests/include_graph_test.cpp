@@ -31,7 +31,8 @@ include_graph read_graph(const std::filesystem::path& root) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
       const std::filesystem::path& path = entry.path();
       if (path.extension() != ".h" && path.extension() != ".cpp") continue;
-      std::string module = std::filesystem::relative(path, root).replace_extension().generic_string();
+      std::string module =
+          std::filesystem::relative(path, root).replace_extension().generic_string();
       files[module].push_back(path);
       graph[module];
     }

@@ -113,9 +113,8 @@ int answer_of(const egbb_position& position) {
 
 }  // namespace
 
-EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece_1,
-                                int square_1, int piece_2, int square_2, int piece_3,
-                                int square_3) {
+EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece_1, int square_1,
+                                int piece_2, int square_2, int piece_3, int square_3) {
   const int codes[egbb_max_pairs] = {piece_1, piece_2, piece_3};
   const int squares[egbb_max_pairs] = {square_1, square_2, square_3};
   egbb_position position;

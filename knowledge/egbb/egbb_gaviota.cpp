@@ -106,13 +106,9 @@ int gaviota_probe(const egbb_position& position) {
   }
   if (!found) return score_unknown;
   switch (info) {
-    case tb_DRAW:
-      return score_draw;
-    case tb_WMATE:
-      return gaviota_mate_score(position.side == 0, static_cast<int>(plies));
-    case tb_BMATE:
-      return gaviota_mate_score(position.side == 1, static_cast<int>(plies));
-    default:
-      return score_unknown;
+    case tb_DRAW: return score_draw;
+    case tb_WMATE: return gaviota_mate_score(position.side == 0, static_cast<int>(plies));
+    case tb_BMATE: return gaviota_mate_score(position.side == 1, static_cast<int>(plies));
+    default: return score_unknown;
   }
 }

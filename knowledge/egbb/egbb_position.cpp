@@ -41,17 +41,13 @@ bool man_attacks(const egbb_position& position, int man, int target) {
   bool straight = (files == 0) != (ranks == 0);
   bool diagonal = files != 0 && (files == ranks || files == -ranks);
   switch (egbb_code_kind(position.codes[man])) {
-    case egbb_king:
-      return distance(from, target) == 1;
-    case egbb_knight:
-      return files * files + ranks * ranks == 5;
+    case egbb_king: return distance(from, target) == 1;
+    case egbb_knight: return files * files + ranks * ranks == 5;
     case egbb_pawn:
       return (files == 1 || files == -1) &&
              ranks == (egbb_code_colour(position.codes[man]) == 0 ? 1 : -1);
-    case egbb_rook:
-      return straight && line_is_clear(position, from, target);
-    case egbb_bishop:
-      return diagonal && line_is_clear(position, from, target);
+    case egbb_rook: return straight && line_is_clear(position, from, target);
+    case egbb_bishop: return diagonal && line_is_clear(position, from, target);
     default:  // queen
       return (straight || diagonal) && line_is_clear(position, from, target);
   }

@@ -40,18 +40,12 @@ constexpr int syzygy_score(unsigned wdl, int order) {
   int clamped = order < 0 ? 0 : order > syzygy_order_max ? syzygy_order_max : order;
   int win = syzygy_win_base + clamped;
   switch (wdl) {
-    case wdl_win:
-      return win;
-    case wdl_cursed_win:
-      return score_fifty_move_win;
-    case wdl_draw:
-      return score_draw;
-    case wdl_blessed_loss:
-      return -score_fifty_move_win;
-    case wdl_loss:
-      return -win;
-    default:
-      return score_unknown;
+    case wdl_win: return win;
+    case wdl_cursed_win: return score_fifty_move_win;
+    case wdl_draw: return score_draw;
+    case wdl_blessed_loss: return -score_fifty_move_win;
+    case wdl_loss: return -win;
+    default: return score_unknown;
   }
 }
 

@@ -34,14 +34,10 @@ enum symmetry { identity, diagonal, half_turn, antidiagonal };
 int transformed(int square, symmetry s) {
   int f = file_of(square), r = rank_of(square);
   switch (s) {
-    case diagonal:
-      return square_at(r, f);
-    case half_turn:
-      return square_at(7 - f, 7 - r);
-    case antidiagonal:
-      return square_at(7 - r, 7 - f);
-    default:
-      return square;
+    case diagonal: return square_at(r, f);
+    case half_turn: return square_at(7 - f, 7 - r);
+    case antidiagonal: return square_at(7 - r, 7 - f);
+    default: return square;
   }
 }
 
@@ -55,7 +51,7 @@ symmetry into_domain(int square) {
 }
 
 struct square_tables {
-  int dark_index[egbb_square_count];    // -1 on light squares
+  int dark_index[egbb_square_count];  // -1 on light squares
   int dark_square[dark_square_count];
   int domain_index[egbb_square_count];  // -1 outside the domain
   bitboard king_attacks[egbb_square_count];
@@ -69,8 +65,10 @@ square_tables make_square_tables() {
     t.dark_index[square] = is_dark(square) ? dark : -1;
     if (is_dark(square)) t.dark_square[dark++] = square;
     t.domain_index[square] = into_domain(square) == identity ? domain++ : -1;
-    const int king_steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    const int knight_steps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    const int king_steps[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                  {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    const int knight_steps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                    {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     for (int i = 0; i < 8; i++) {
       int f = file_of(square), r = rank_of(square);
       if (on_board(f + king_steps[i][0], r + king_steps[i][1])) {
@@ -115,8 +113,11 @@ int placement(int king, int bishop_index, int knight) {
 }
 
 size_t entry(bool attacker_to_move, int domain_king, int bishop_index, int knight, int defender) {
-  size_t index = ((static_cast<size_t>(domain_king) * dark_square_count + bishop_index) *
-                      egbb_square_count + knight) * egbb_square_count + defender;
+  size_t index =
+      ((static_cast<size_t>(domain_king) * dark_square_count + bishop_index) * egbb_square_count +
+       knight) *
+          egbb_square_count +
+      defender;
   return (attacker_to_move ? 0 : entries_per_side) + index;
 }
 
@@ -284,9 +285,8 @@ int kbnk_mate_plies(const egbb_position& position, int winner) {
   attacker ^= mirror, defender ^= mirror, bishop ^= mirror, knight ^= mirror;
   symmetry s = into_domain(attacker);
   const square_tables& t = tables();
-  unsigned char plies = table[entry(position.side == winner,
-                                    t.domain_index[transformed(attacker, s)],
-                                    t.dark_index[transformed(bishop, s)], transformed(knight, s),
-                                    transformed(defender, s))];
+  unsigned char plies = table[entry(
+      position.side == winner, t.domain_index[transformed(attacker, s)],
+      t.dark_index[transformed(bishop, s)], transformed(knight, s), transformed(defender, s))];
   return plies == 0 ? -1 : plies - 1;
 }

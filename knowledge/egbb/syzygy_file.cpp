@@ -95,7 +95,9 @@ struct sub_table {
   uint64_t sparse_bytes, block_length_bytes, block_bytes;
 };
 
-bool add_checked(uint64_t a, uint64_t b, uint64_t* sum) { return !__builtin_add_overflow(a, b, sum); }
+bool add_checked(uint64_t a, uint64_t b, uint64_t* sum) {
+  return !__builtin_add_overflow(a, b, sum);
+}
 
 // The index size of a sub-table: the product of the index sizes of its
 // groups of men. The men of a group stand next to each other in the file's
@@ -203,7 +205,8 @@ bool place_quietly(egbb_position* position, int from, const int order[2][64]) {
     placed.men = from + 1;
     bool quiet = true;
     for (int m = 0; m <= from && quiet; m++) {
-      quiet = !egbb_square_attacked(placed, placed.squares[m], 1 - egbb_code_colour(placed.codes[m]));
+      quiet =
+          !egbb_square_attacked(placed, placed.squares[m], 1 - egbb_code_colour(placed.codes[m]));
     }
     if (quiet && place_quietly(position, from + 1, order)) return true;
   }
@@ -328,7 +331,9 @@ long long syzygy_table_extent(const unsigned char* data, size_t size,
     for (int file = 0; file < files; file++) {
       for (int side = 0; side < sides; side++) {
         const sub_table& t = table(file, side);
-        uint64_t bytes = area == 0 ? t.sparse_bytes : area == 1 ? t.block_length_bytes : t.block_bytes;
+        uint64_t bytes = area == 0   ? t.sparse_bytes
+                         : area == 1 ? t.block_length_bytes
+                                     : t.block_bytes;
         if (area == 2) end = (end + block_alignment - 1) / block_alignment * block_alignment;
         if (!add_checked(end, bytes, &end)) return -1;
       }

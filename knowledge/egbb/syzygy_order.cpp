@@ -2,9 +2,9 @@
 
 namespace {
 
-constexpr int men_weight = 7;    // progress per man gone
-constexpr int pawn_weight = 7;   // progress a pawn takes along when it goes
-constexpr int queen_weight = 1;  // progress per queen: a promotion to one is worth more
+constexpr int men_weight = 7;        // progress per man gone
+constexpr int pawn_weight = 7;       // progress a pawn takes along when it goes
+constexpr int queen_weight = 1;      // progress per queen: a promotion to one is worth more
 constexpr int progress_offset = 21;  // three unmoved pawns among five men: 0
 
 constexpr int pawn_start_rank[2] = {1, 6};  // White's and Black's second rank
@@ -39,7 +39,8 @@ int bishop_and_knight_pull(int square, int bishop_square) {
   const int corners[2][2] = {{7, 56}, {0, 63}};  // light h1 a8, dark a1 h8
   int nearest = 14;
   for (int corner : corners[dark]) {
-    int steps = absolute(file_of(square) - file_of(corner)) + absolute(rank_of(square) - rank_of(corner));
+    int steps =
+        absolute(file_of(square) - file_of(corner)) + absolute(rank_of(square) - rank_of(corner));
     if (steps < nearest) nearest = steps;
   }
   return syzygy_bishop_corner_weight * (bishop_corner_pull[nearest] + edge_pull(square));

@@ -31,7 +31,12 @@ TEST(Vector, DistanceByDelta) {
 
 TEST(Attack, DeltaTables) {
   init_tables_once();
-  struct Row { int delta; int line_step; int any_step; int attackers; };
+  struct Row {
+    int delta;
+    int line_step;
+    int any_step;
+    int attackers;
+  };
   const Row rows[] = {
       {14, 0, 14, knight_flag},
       {48, 16, 16, rook_flag},
@@ -70,7 +75,12 @@ TEST(Attack, KingApproachLists) {
     }
     EXPECT_EQ(nonempty, expected_nonempty[kind]) << "kind " << kind;
   }
-  struct Row { int kind; int delta; int first; int second; };
+  struct Row {
+    int kind;
+    int delta;
+    int first;
+    int second;
+  };
   const Row rows[] = {
       {2, 16, 1, 32}, {0, 16, 33, 31}, {3, 32, 16, 17}, {1, 17, 34, 0}, {0, 0, 0, 0},
   };
@@ -94,15 +104,18 @@ TEST(Attack, IsAttackedAgreesWithGeometry) {
         bool expected = false;
         for (int j = 0; j < 64; j++) {
           int from = sq64_to_square[j];
-          if (piece_is_colour(board->squares[from], colour) && naive_attacks(board, from, to)) expected = true;
+          if (piece_is_colour(board->squares[from], colour) && naive_attacks(board, from, to))
+            expected = true;
         }
-        ASSERT_EQ(is_attacked(board, to, colour), expected) << "square " << to << " colour " << colour;
+        ASSERT_EQ(is_attacked(board, to, colour), expected)
+            << "square " << to << " colour " << colour;
 
         bitboard_t pieces = 0;
         for (const int* p = board->piece_list[colour]; *p != 0; p++) {
           if (naive_attacks(board, *p, to)) pieces |= bb_of_square(*p);
         }
-        ASSERT_EQ(piece_attackers(board, to, colour), pieces) << "square " << to << " colour " << colour;
+        ASSERT_EQ(piece_attackers(board, to, colour), pieces)
+            << "square " << to << " colour " << colour;
       }
     }
     for (int colour = 0; colour < colour_count; colour++) {
@@ -118,11 +131,16 @@ TEST(Attack, IsAttackedAgreesWithGeometry) {
 }
 
 TEST(Attack, IsPinned) {
-  struct Case { const char* fen; int square; int colour; bool pinned; };
+  struct Case {
+    const char* fen;
+    int square;
+    int colour;
+    bool pinned;
+  };
   const Case cases[] = {
       {"4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, true},
       {"4b2k/8/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},
-      {"7k/8/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},   // edge behind
+      {"7k/8/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},  // edge behind
       {"4r2k/8/8/4N3/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},  // two men
       {"4R3/7k/8/8/8/8/4B3/4K3 w - - 0 1", square_make(file_e, rank_2), white, false},  // own rook
       {"7k/8/8/8/q7/8/2N5/3K4 w - - 0 1", square_make(file_c, rank_2), white, true},
@@ -165,7 +183,10 @@ TEST(Attack, CheckersRecord) {
       // Knight f3 and rook e8 against the king on e1: pieces in list order, rook before knight.
       {"4r2k/8/8/8/8/5n2/8/4K3 w - - 0 1", 2, {e8, square_make(file_f, rank_3)}, {16, 0}},
       // Pawns first, the one on the higher file before the lower.
-      {"7k/8/8/8/8/8/3p1p2/4K3 w - - 0 1", 2, {square_make(file_f, rank_2), square_make(file_d, rank_2)}, {0, 0}},
+      {"7k/8/8/8/8/8/3p1p2/4K3 w - - 0 1",
+       2,
+       {square_make(file_f, rank_2), square_make(file_d, rank_2)},
+       {0, 0}},
       {"4k3/8/8/1B6/8/8/8/4K3 b - - 0 1", 1, {square_make(file_b, rank_5)}, {-17}},
       // A bishop behind a blocker gives no check.
       {"4k3/8/2p5/1B6/8/8/8/4K3 b - - 0 1", 0, {0, 0}, {0, 0}},
@@ -195,7 +216,8 @@ TEST(Attack, CheckersMatchGeometryInPlay) {
     int checkers = 0;
     for (int j = 0; j < 64; j++) {
       int from = sq64_to_square[j];
-      if (piece_is_colour(board->squares[from], colour_opp(me)) && naive_attacks(board, from, king)) checkers++;
+      if (piece_is_colour(board->squares[from], colour_opp(me)) && naive_attacks(board, from, king))
+        checkers++;
     }
     ASSERT_EQ(attack.size, checkers);
     ASSERT_EQ(attack.size != 0, own_king_attacked(board, me));

@@ -61,25 +61,29 @@ TEST(Bitboard, SetsAgreeWithTheSquaresAndFindPawnAttacksAndTheFirstManOnEveryRay
       int square = sq64_to_square[sq64];
       int piece = board->squares[square];
       for (int colour = white; colour <= black; colour++) {
-        ASSERT_EQ(bb_has_sq64(board->colour_bb[colour], sq64), piece != empty && piece_is_colour(piece, colour))
+        ASSERT_EQ(bb_has_sq64(board->colour_bb[colour], sq64),
+                  piece != empty && piece_is_colour(piece, colour))
             << board_picture(board) << square;
       }
       for (int kind = 0; kind < kind_count_12; kind++) {
-        ASSERT_EQ(bb_has_sq64(board->kind_bb[kind], sq64), piece != empty && piece_kind12[piece] == kind)
+        ASSERT_EQ(bb_has_sq64(board->kind_bb[kind], sq64),
+                  piece != empty && piece_kind12[piece] == kind)
             << board_picture(board) << square;
       }
       for (int colour = white; colour <= black; colour++) {
         int pawn = pawn_of_colour[colour], behind = square - pawn_step[colour];
         bool attacked = board->squares[behind - 1] == pawn || board->squares[behind + 1] == pawn;
         bitboard_t pawns = board->kind_bb[kind_make(type_pawn, colour)];
-        ASSERT_EQ(bb_has_sq64(bb_pawn_attacks(pawns, colour), sq64), attacked) << board_picture(board) << square;
+        ASSERT_EQ(bb_has_sq64(bb_pawn_attacks(pawns, colour), sq64), attacked)
+            << board_picture(board) << square;
       }
       bitboard_t occupied = board->colour_bb[white] | board->colour_bb[black];
       for (int direction = 0; direction < direction_count; direction++) {
         int sq = square + direction_steps[direction];
         while (board->squares[sq] == empty) sq += direction_steps[direction];
         int expected = board->squares[sq] == edge ? -1 : square_to_sq64[sq];
-        ASSERT_EQ(bb_first_on_ray(direction, sq64, occupied), expected) << board_picture(board) << square;
+        ASSERT_EQ(bb_first_on_ray(direction, sq64, occupied), expected)
+            << board_picture(board) << square;
       }
     }
   });
@@ -104,14 +108,17 @@ TEST(Bitboard, ReachOfEveryRayAndSliderMatchesTheArrayWalk) {
           walked |= bb_of_square(sq);
           if (board->squares[sq] != empty) break;
         }
-        ASSERT_EQ(bb_ray_reach(direction, sq64, occupied), walked) << board_picture(board) << square << " " << step;
+        ASSERT_EQ(bb_ray_reach(direction, sq64, occupied), walked)
+            << board_picture(board) << square << " " << step;
         (slider_of_step(step) == bishop_flag ? diagonals : straights) |= walked;
       }
       for (int line : {line_diagonal, line_file, line_antidiagonal}) {
-        ASSERT_EQ(bb_line_reach(line, sq64, occupied), walks[line] | walks[direction_count - 1 - line])
+        ASSERT_EQ(bb_line_reach(line, sq64, occupied),
+                  walks[line] | walks[direction_count - 1 - line])
             << board_picture(board) << square << " " << line;
       }
-      ASSERT_EQ(bb_rank_reach(sq64, occupied), walks[3] | walks[4]) << board_picture(board) << square;
+      ASSERT_EQ(bb_rank_reach(sq64, occupied), walks[3] | walks[4])
+          << board_picture(board) << square;
       ASSERT_EQ(bb_bishop_reach(sq64, occupied), diagonals) << board_picture(board) << square;
       ASSERT_EQ(bb_rook_reach(sq64, occupied), straights) << board_picture(board) << square;
     }

@@ -149,42 +149,46 @@ struct BadCase {
 TEST_F(Fen, MalformedTextEndsTheProgramAtTheBadCharacter) {
   const BadCase cases[] = {
       {"", 0},
-      {"rnbqkbnr/pppp", 13},                                              // text ends in the placement
-      {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 17},  // ninth letter where '/' must be
+      {"rnbqkbnr/pppp", 13},  // text ends in the placement
+      {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       17},  // ninth letter where '/' must be
       {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18},
       {"rnbqkbnr/pppppppp/08/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18},
-      {"rnbqkbnr/ppp6/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 12},       // run past file h
+      {"rnbqkbnr/ppp6/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 12},  // run past file h
       {"rnbqkbnx/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7},
       {"rnbqkbnr pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1", 43},  // rank 1 must end with a space
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1",
+       43},  // rank 1 must end with a space
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 43},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", 44},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1", 45},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 50},          // ends after the castling field
-      {"r3k2r/8/8/8/8/8/8/R3K2R w kK - 0 1", 27},                         // letters out of order
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 50},  // ends after the castling field
+      {"r3k2r/8/8/8/8/8/8/R3K2R w kK - 0 1", 27},                  // letters out of order
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkqK - 0 1", 30},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ", 51},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i6 0 1", 51},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", 52},  // White to move needs rank 6
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1",
+       52},  // White to move needs rank 6
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e6 0 1", 52},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e", 52},
   };
   for (const BadCase& c : cases) {
-    std::string message = "^board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(c.pos) + "\\)\n$";
+    std::string message =
+        "^board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(c.pos) + "\\)\n$";
     EXPECT_EXIT(board_from_fen(board.get(), c.fen), testing::ExitedWithCode(1), message) << c.fen;
   }
 }
 
 TEST_F(Fen, IllegalPositionsEndTheProgram) {
   const char* cases[] = {
-      "8/8/8/8/8/8/8/4K3 w - - 0 1",                         // no black king
-      "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",                      // two white kings
-      "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                      // pawn on rank 8
-      "4k3/8/8/8/8/8/8/4K2p b - - 0 1",                      // pawn on rank 1
-      "4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - - 0 1",               // nine pawns
-      "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k b - - 0 1",           // seventeen pieces
-      "QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/7k b - - 0 1",           // seventeen men
-      "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",                     // side not to move in check
+      "8/8/8/8/8/8/8/4K3 w - - 0 1",                // no black king
+      "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",             // two white kings
+      "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",             // pawn on rank 8
+      "4k3/8/8/8/8/8/8/4K2p b - - 0 1",             // pawn on rank 1
+      "4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - - 0 1",      // nine pawns
+      "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k b - - 0 1",  // seventeen pieces
+      "QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/7k b - - 0 1",  // seventeen men
+      "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",            // side not to move in check
       "4k3/8/8/8/8/3n4/8/4K3 b - - 0 1",
   };
   for (const char* fen : cases) {
@@ -198,7 +202,8 @@ TEST_F(Fen, InvalidPieceCodeIsIllegal) {
   board_from_fen(board.get(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   for (int code : {3, edge, 99, -5, 1000}) {
     board->squares[sq("d4")] = code;
-    EXPECT_EXIT(board_init_list(board.get()), testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$")
+    EXPECT_EXIT(board_init_list(board.get()), testing::ExitedWithCode(1),
+                "^board_init_list\\(\\): illegal position\n$")
         << code;
   }
 }
@@ -212,7 +217,10 @@ TEST_F(Fen, SideToMoveMayBeInCheck) {
 // is a legal count: the position is set up and nothing is written to
 // standard output, where a chess interface expects protocol lines only.
 TEST_F(Fen, TenBishopsOfOneColourAreAcceptedWithoutOutput) {
-  struct Case { const char* fen; int kind; };
+  struct Case {
+    const char* fen;
+    int kind;
+  };
   const Case cases[] = {
       {"4k3/8/8/8/8/8/BBBBBBBB/BBK5 w - - 0 1", kind_white_bishop},
       {"BBBBBBBB/BB6/8/8/8/8/8/K6k b - - 0 1", kind_white_bishop},

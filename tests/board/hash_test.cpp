@@ -22,7 +22,9 @@ const KeyCase key_cases[] = {
     {"start", start_fen, {}, 0x463B96181691FC9CULL},
     {"e4", start_fen, {"e2e4"}, 0x823C9B50FD114196ULL},
     {"e4 d5 e5 f5", start_fen, {"e2e4", "d7d5", "e4e5", "f7f5"}, 0x22A48B5A8E47FF78ULL},
-    {"same after FEN", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", {},
+    {"same after FEN",
+     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+     {},
      0x22A48B5A8E47FF78ULL},
 };
 
@@ -57,7 +59,10 @@ TEST(Hash, StartMaterialKeyIsTheXorOfTheCountEntries) {
 }
 
 TEST(Hash, TableRowsAsPublished) {
-  struct Row { int index; uint64_t value; };
+  struct Row {
+    int index;
+    uint64_t value;
+  };
   const Row rows[] = {
       {0, 0x9D39247E33776D41ULL},   {1, 0x2AF7398005AAA5C7ULL},   {2, 0x44DB015024623547ULL},
       {3, 0x9C15F73E62A76AE2ULL},   {64, 0x5355F900C2A82DC7ULL},  {768, 0x31D71DCE64B2C310ULL},
@@ -73,7 +78,8 @@ TEST(Hash, CastleKeysAreXorLinear) {
   EXPECT_EQ(castle_key_table[1], random_table[768]);
   EXPECT_EQ(castle_key_table[8], random_table[771]);
   for (int a = 0; a < 16; a++) {
-    for (int b = 0; b < 16; b++) EXPECT_EQ(castle_key_table[a] ^ castle_key_table[b], castle_key_table[a ^ b]);
+    for (int b = 0; b < 16; b++)
+      EXPECT_EQ(castle_key_table[a] ^ castle_key_table[b], castle_key_table[a ^ b]);
   }
 }
 

@@ -42,7 +42,8 @@ TEST(List, SortMatchesAStableSortOnFullLists) {
 
     std::vector<int> order(size);
     for (int i = 0; i < size; i++) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return values[a] > values[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return values[a] > values[b]; });
     ASSERT_EQ(list.size, size);
     for (int i = 0; i < size; i++) {
       EXPECT_EQ(list.moves[i], order[i] + 100) << size << " " << i;

@@ -20,9 +20,14 @@ texts quiet_check_texts(board_t* board) {
 }
 
 TEST(MoveCheck, QuietChecksInOrder) {
-  struct Case { const char* name; const char* fen; texts expected; };
+  struct Case {
+    const char* name;
+    const char* fen;
+    texts expected;
+  };
   const Case cases[] = {
-      {"discovered by the knight", "8/8/8/6k1/8/8/3N4/2B1K3 w - - 0 1",
+      {"discovered by the knight",
+       "8/8/8/6k1/8/8/3N4/2B1K3 w - - 0 1",
        {"d2b1", "d2f1", "d2b3", "d2f3", "d2c4", "d2e4"}},
       {"king off the diagonal: no candidate", "8/8/8/7k/8/8/3N4/2B1K3 w - - 0 1", {}},
       {"rook moves, then castling", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", {"h1f1", "h1h8", "e1g1"}},
@@ -36,7 +41,11 @@ TEST(MoveCheck, QuietChecksInOrder) {
 }
 
 TEST(MoveCheck, PromotionAndCastlingChecksArePlayedOut) {
-  struct Case { const char* fen; const char* move; bool check; };
+  struct Case {
+    const char* fen;
+    const char* move;
+    bool check;
+  };
   const Case cases[] = {
       {"8/4P3/3k4/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
       {"8/4P3/5k2/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
@@ -122,14 +131,17 @@ void reference_quiet_checks(list_t* list, board_t* board) {
     int step = line_step(*p, king);
     int sq = *p + step;
     while (squares[sq] == empty) sq += step;
-    if (piece_is_colour(squares[sq], me) && walk_reaches(board, sq, step, king)) candidates.push_back(sq);
+    if (piece_is_colour(squares[sq], me) && walk_reaches(board, sq, step, king))
+      candidates.push_back(sq);
   }
   for (int from : candidates) {
     int piece = squares[from];
     int line = line_step(from, king);
     if (piece_is_pawn(piece)) {
       int to = from + pawn_step[me];
-      if (square_rank_for(from, me) == rank_7 || squares[to] != empty || line_step(to, king) == line) continue;
+      if (square_rank_for(from, me) == rank_7 || squares[to] != empty ||
+          line_step(to, king) == line)
+        continue;
       list_add(list, move_make(from, to));
       if (square_rank_for(from, me) == rank_2 && squares[to + pawn_step[me]] == empty) {
         list_add(list, move_make(from, to + pawn_step[me]));
@@ -138,7 +150,8 @@ void reference_quiet_checks(list_t* list, board_t* board) {
     }
     for (const int* step = piece_steps[piece]; *step != 0; step++) {
       for (int to = from + *step; squares[to] == empty; to += *step) {
-        if (piece_is_slider(piece) || line_step(to, king) != line) list_add(list, move_make(from, to));
+        if (piece_is_slider(piece) || line_step(to, king) != line)
+          list_add(list, move_make(from, to));
         if (!piece_is_slider(piece)) break;
       }
     }
@@ -149,7 +162,8 @@ void reference_quiet_checks(list_t* list, board_t* board) {
     for (const int* step = piece_steps[piece]; *step != 0; step++) {
       for (int to = *p + *step; squares[to] == empty; to += *step) {
         bool attacks = (attackers_of_delta(to, king) & piece) != 0;
-        if (attacks && (!piece_is_slider(piece) || walk_reaches(board, to, any_step(to, king), king))) {
+        if (attacks &&
+            (!piece_is_slider(piece) || walk_reaches(board, to, any_step(to, king), king))) {
           list_add(list, move_make(*p, to));
         }
         if (!piece_is_slider(piece)) break;
@@ -162,7 +176,8 @@ void reference_quiet_checks(list_t* list, board_t* board) {
     if (squares[to] != empty) continue;
     if (squares[to - forward] == pawn) list_add(list, move_make(to - forward, to));
     int twice = to - 2 * forward;
-    if (squares[to - forward] == empty && squares[twice] == pawn && square_rank_for(twice, me) == rank_2) {
+    if (squares[to - forward] == empty && squares[twice] == pawn &&
+        square_rank_for(twice, me) == rank_2) {
       list_add(list, move_make(twice, to));
     }
   }

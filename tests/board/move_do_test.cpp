@@ -73,14 +73,16 @@ void expect_matches_scratch(const board_t* board, board_t* scratch, const char* 
       EXPECT_EQ(board->pawn_ranks[colour][file], scratch->pawn_ranks[colour][file]) << context;
     }
     for (const int* list : {board->piece_list[colour], board->pawn_list[colour]}) {
-      int count = list == board->piece_list[colour] ? board->piece_count[colour] : board->pawn_count[colour];
+      int count = list == board->piece_list[colour] ? board->piece_count[colour]
+                                                    : board->pawn_count[colour];
       EXPECT_EQ(list[count], 0) << context;
       for (int i = 0; i < count; i++) {
         EXPECT_EQ(board->list_index[list[i]], i) << context;
         EXPECT_TRUE(piece_is_colour(board->squares[list[i]], colour)) << context;
       }
     }
-    EXPECT_EQ(board->piece_list[colour][0], scratch->piece_list[colour][0]) << context << ": king first";
+    EXPECT_EQ(board->piece_list[colour][0], scratch->piece_list[colour][0])
+        << context << ": king first";
     for (int i = 1; i < board->piece_count[colour]; i++) {
       EXPECT_GE(piece_type6[board->squares[board->piece_list[colour][i - 1]]],
                 piece_type6[board->squares[board->piece_list[colour][i]]])
@@ -92,14 +94,16 @@ void expect_matches_scratch(const board_t* board, board_t* scratch, const char* 
     EXPECT_EQ(board->list_index[square] < 0, scratch->list_index[square] < 0) << context;
   }
   EXPECT_EQ(board->total_pieces, scratch->total_pieces) << context;
-  for (int kind = 0; kind < kind_count_12; kind++) EXPECT_EQ(board->kind_count[kind], scratch->kind_count[kind]) << context;
+  for (int kind = 0; kind < kind_count_12; kind++)
+    EXPECT_EQ(board->kind_count[kind], scratch->kind_count[kind]) << context;
   EXPECT_EQ(board->pst_opening, scratch->pst_opening) << context;
   EXPECT_EQ(board->pst_endgame, scratch->pst_endgame) << context;
   EXPECT_EQ(board->key, scratch->key) << context;
   EXPECT_EQ(board->pawn_key, scratch->pawn_key) << context;
   EXPECT_EQ(board->material_key, scratch->material_key) << context;
   for (int colour = white; colour <= black; colour++) {
-    EXPECT_EQ(board->colour_bb[colour], scratch->colour_bb[colour]) << context << ": colour set " << colour;
+    EXPECT_EQ(board->colour_bb[colour], scratch->colour_bb[colour])
+        << context << ": colour set " << colour;
   }
   for (int kind = 0; kind < kind_count_12; kind++) {
     EXPECT_EQ(board->kind_bb[kind], scratch->kind_bb[kind]) << context << ": kind set " << kind;
@@ -274,10 +278,13 @@ TEST_F(MoveDo, VeryLongGameStaysInsideTheKeyStack) {
 // the move: the moved man keeps its place, a captured man's entry is closed
 // up, a promoted piece goes after the last own piece whose code is at least
 // its own.
-void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[2], std::vector<int> pawns[2]) {
+void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[2],
+                    std::vector<int> pawns[2]) {
   for (int colour = white; colour <= black; colour++) {
-    pieces[colour].assign(before->piece_list[colour], before->piece_list[colour] + before->piece_count[colour]);
-    pawns[colour].assign(before->pawn_list[colour], before->pawn_list[colour] + before->pawn_count[colour]);
+    pieces[colour].assign(before->piece_list[colour],
+                          before->piece_list[colour] + before->piece_count[colour]);
+    pawns[colour].assign(before->pawn_list[colour],
+                         before->pawn_list[colour] + before->pawn_count[colour]);
   }
   int me = before->side_to_move;
   int from = move_from(move), to = move_to(move);
@@ -319,13 +326,15 @@ void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[
   }
 }
 
-void expect_lists(const board_t* board, const std::vector<int> pieces[2], const std::vector<int> pawns[2],
-                  const char* context) {
+void expect_lists(const board_t* board, const std::vector<int> pieces[2],
+                  const std::vector<int> pawns[2], const char* context) {
   for (int colour = white; colour <= black; colour++) {
-    EXPECT_EQ(std::vector<int>(board->piece_list[colour], board->piece_list[colour] + board->piece_count[colour]),
+    EXPECT_EQ(std::vector<int>(board->piece_list[colour],
+                               board->piece_list[colour] + board->piece_count[colour]),
               pieces[colour])
         << context;
-    EXPECT_EQ(std::vector<int>(board->pawn_list[colour], board->pawn_list[colour] + board->pawn_count[colour]),
+    EXPECT_EQ(std::vector<int>(board->pawn_list[colour],
+                               board->pawn_list[colour] + board->pawn_count[colour]),
               pawns[colour])
         << context;
   }
@@ -352,7 +361,7 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
       "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
       "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
       "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-      "4k3/P1P3P1/8/8/8/8/p1p3p1/4K3 w - - 0 1",  // promotions on both sides
+      "4k3/P1P3P1/8/8/8/8/p1p3p1/4K3 w - - 0 1",      // promotions on both sides
       "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1",  // en passant
   };
   const int games_per_start = 4, max_plies = 60;
@@ -400,7 +409,8 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
             en_passants += move_is_en_passant(move);
           }
           move_undo(board.get(), move, &undo);
-          ASSERT_TRUE(same_record(board.get(), before.get())) << start << " ply " << ply << " " << text;
+          ASSERT_TRUE(same_record(board.get(), before.get()))
+              << start << " ply " << ply << " " << text;
         }
 
         if (!board_in_check(board.get())) {

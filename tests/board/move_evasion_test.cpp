@@ -18,24 +18,47 @@ texts evasion_texts(const board_t* board, bool legal) {
 }
 
 TEST(Evasion, GeneratedInOrder) {
-  struct Case { const char* name; const char* fen; bool legal; texts expected; };
+  struct Case {
+    const char* name;
+    const char* fen;
+    bool legal;
+    texts expected;
+  };
   const Case cases[] = {
       // c1d1 stays on the rook's line behind the king: never generated;
       // c1b1 is pseudo-legal but attacked.
-      {"rook on the rank, pseudo", "4k3/8/8/8/8/8/8/r1K5 w - - 0 1", false, {"c1b1", "c1b2", "c1c2", "c1d2"}},
+      {"rook on the rank, pseudo",
+       "4k3/8/8/8/8/8/8/r1K5 w - - 0 1",
+       false,
+       {"c1b1", "c1b2", "c1c2", "c1d2"}},
       {"rook on the rank, legal", "4k3/8/8/8/8/8/8/r1K5 w - - 0 1", true, {"c1b2", "c1c2", "c1d2"}},
-      {"double check: king moves only", "4k3/8/8/8/1b1Q4/3n4/8/4K3 w - - 0 1", true, {"e1d1", "e1f1", "e1e2"}},
-      {"en passant of the checking pawn", "4k3/8/8/2PpP3/4K3/8/8/8 w - d6 0 1", true,
+      {"double check: king moves only",
+       "4k3/8/8/8/1b1Q4/3n4/8/4K3 w - - 0 1",
+       true,
+       {"e1d1", "e1f1", "e1e2"}},
+      {"en passant of the checking pawn",
+       "4k3/8/8/2PpP3/4K3/8/8/8 w - d6 0 1",
+       true,
        {"e4d3", "e4e3", "e4f3", "e4d4", "e4f4", "e4d5", "e4f5", "e5d6", "c5d6"}},
-      {"the pinned pawn may not take en passant", "4r1k1/8/8/2PpP3/4K3/8/8/8 w - d6 0 1", true,
+      {"the pinned pawn may not take en passant",
+       "4r1k1/8/8/2PpP3/4K3/8/8/8 w - d6 0 1",
+       true,
        {"e4d3", "e4e3", "e4f3", "e4d4", "e4f4", "e4d5", "e4f5", "c5d6"}},
-      {"no en passant when a knight checks", "4k3/8/8/1nPpP3/8/2K5/8/8 w - d6 0 1", true,
+      {"no en passant when a knight checks",
+       "4k3/8/8/1nPpP3/8/2K5/8/8 w - d6 0 1",
+       true,
        {"c3b2", "c3c2", "c3d2", "c3b3", "c3d3", "c3b4"}},
-      {"capture on the last rank promotes", "r6K/1P6/8/8/8/8/8/k7 w - - 0 1", true,
+      {"capture on the last rank promotes",
+       "r6K/1P6/8/8/8/8/8/k7 w - - 0 1",
+       true,
        {"h8g7", "h8h7", "b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7b8q", "b7b8n", "b7b8r", "b7b8b"}},
-      {"blocks by push and double step", "4k3/8/8/8/r6K/4P3/2P5/8 w - - 0 1", true,
+      {"blocks by push and double step",
+       "4k3/8/8/8/r6K/4P3/2P5/8 w - - 0 1",
+       true,
        {"h4g3", "h4h3", "h4g5", "h4h5", "e3e4", "c2c4"}},
-      {"a piece captures, another blocks", "4k3/8/8/1r6/8/N2R4/8/1K6 w - - 0 1", true,
+      {"a piece captures, another blocks",
+       "4k3/8/8/1r6/8/N2R4/8/1K6 w - - 0 1",
+       true,
        {"b1a1", "b1c1", "b1a2", "b1c2", "a3b5", "d3b3"}},
   };
   for (const Case& c : cases) {
@@ -138,7 +161,8 @@ void reference_evasions(list_t* list, const board_t* board, const attack_info* a
     }
   }
   for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    if (naive_attacks(board, *p, checker) && free_to_move(*p)) list_add(list, move_make(*p, checker));
+    if (naive_attacks(board, *p, checker) && free_to_move(*p))
+      list_add(list, move_make(*p, checker));
   }
   int step = attack->steps[0];
   if (step == 0) return;
@@ -146,8 +170,8 @@ void reference_evasions(list_t* list, const board_t* board, const attack_info* a
     int from = to - forward;
     if (squares[from] == pawn) {
       if (free_to_move(from)) add_pawn_move(list, from, to);
-    } else if (squares[from] == empty && square_rank_for(to, me) == rank_4 && squares[from - forward] == pawn &&
-               free_to_move(from - forward)) {
+    } else if (squares[from] == empty && square_rank_for(to, me) == rank_4 &&
+               squares[from - forward] == pawn && free_to_move(from - forward)) {
       list_add(list, move_make(from - forward, to));
     }
     for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
@@ -169,19 +193,23 @@ TEST(Evasion, ComeInThePlainOrder) {
       list_t list, expected;
       add_evasions(&list, board, &attack, legal, false);
       reference_evasions(&expected, board, &attack, legal);
-      ASSERT_EQ(list_texts(&list), list_texts(&expected)) << board_picture(board) << "legal " << legal;
+      ASSERT_EQ(list_texts(&list), list_texts(&expected))
+          << board_picture(board) << "legal " << legal;
     }
   });
   EXPECT_GT(checks, 100);
 }
 
 TEST(Evasion, MateIsNotStalemate) {
-  struct Case { const char* fen; bool mate; };
+  struct Case {
+    const char* fen;
+    bool mate;
+  };
   const Case cases[] = {
       {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", true},
-      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},  // stalemate
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},   // stalemate
       {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", true},  // smothered
-      {"6rk/5N2/8/8/8/8/8/K7 b - - 0 1", false},  // h7 free
+      {"6rk/5N2/8/8/8/8/8/K7 b - - 0 1", false},   // h7 free
       {start_fen, false},
   };
   for (const Case& c : cases) {

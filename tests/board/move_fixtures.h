@@ -77,7 +77,8 @@ inline bool naive_attacks(const board_t* board, int from, int to) {
   if (piece_is_knight(piece)) return (ax == 1 && ay == 2) || (ax == 2 && ay == 1);
   bool diagonal = ax == ay && ax != 0;
   bool straight = (ax == 0) != (ay == 0);
-  if (!((diagonal && piece_is_bishop_like(piece)) || (straight && piece_is_rook_like(piece)))) return false;
+  if (!((diagonal && piece_is_bishop_like(piece)) || (straight && piece_is_rook_like(piece))))
+    return false;
   int step = 16 * ((dy > 0) - (dy < 0)) + ((dx > 0) - (dx < 0));
   for (int sq = from + step; sq != to; sq += step) {
     if (board->squares[sq] != empty) return false;

@@ -13,40 +13,70 @@ TEST(MoveGen, StartPositionOrder) {
   auto board = board_of(start_fen);
   list_t list;
   gen_moves(&list, board.get());
-  const texts expected = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4",
-                          "d2d3", "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
+  const texts expected = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3",
+                          "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
+                          "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
   EXPECT_EQ(list_texts(&list), expected);
 }
 
 TEST(MoveGen, GeneratorsInOrder) {
   enum Generator { all_moves, captures, quiet_moves, castles, ep_captures, legal_moves };
-  struct Case { const char* name; const char* fen; Generator generator; texts expected; };
+  struct Case {
+    const char* name;
+    const char* fen;
+    Generator generator;
+    texts expected;
+  };
   const Case cases[] = {
-      {"promotions, captures first", "r6k/1P6/8/8/8/8/8/K7 w - - 0 1", captures,
+      {"promotions, captures first",
+       "r6k/1P6/8/8/8/8/8/K7 w - - 0 1",
+       captures,
        {"b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7b8q", "b7b8n", "b7b8r", "b7b8b"}},
-      {"promotions among all moves", "r6k/1P6/8/8/8/8/8/7K w - - 0 1", all_moves,
-       {"h1g1", "h1g2", "h1h2", "b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7b8q", "b7b8n", "b7b8r", "b7b8b"}},
-      {"no quiet pawn move on the seventh", "r6k/1P6/8/8/8/8/8/7K w - - 0 1", quiet_moves,
+      {"promotions among all moves",
+       "r6k/1P6/8/8/8/8/8/7K w - - 0 1",
+       all_moves,
+       {"h1g1", "h1g2", "h1h2", "b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7b8q", "b7b8n", "b7b8r",
+        "b7b8b"}},
+      {"no quiet pawn move on the seventh",
+       "r6k/1P6/8/8/8/8/8/7K w - - 0 1",
+       quiet_moves,
        {"h1g1", "h1g2", "h1h2"}},
-      {"rook ray ends with the capture", "k7/r7/8/8/8/8/8/R6K w - - 0 1", all_moves,
-       {"h1g1", "h1g2", "h1h2", "a1b1", "a1c1", "a1d1", "a1e1", "a1f1", "a1g1", "a1a2", "a1a3", "a1a4", "a1a5",
-        "a1a6", "a1a7"}},
+      {"rook ray ends with the capture",
+       "k7/r7/8/8/8/8/8/R6K w - - 0 1",
+       all_moves,
+       {"h1g1", "h1g2", "h1h2", "a1b1", "a1c1", "a1d1", "a1e1", "a1f1", "a1g1", "a1a2", "a1a3",
+        "a1a4", "a1a5", "a1a6", "a1a7"}},
       {"captures only", "k7/r7/8/8/8/8/8/R6K w - - 0 1", captures, {"a1a7"}},
-      {"black pawns", "k7/8/8/8/8/3K4/1p5p/6N1 b - - 0 1", all_moves,
-       {"a8a7", "a8b7", "a8b8", "b2b1q", "b2b1n", "b2b1r", "b2b1b", "h2g1q", "h2g1n", "h2g1r", "h2g1b", "h2h1q",
-        "h2h1n", "h2h1r", "h2h1b"}},
-      {"double steps", "4k3/8/8/8/8/4p3/P3P3/4K3 w - - 0 1", quiet_moves,
+      {"black pawns",
+       "k7/8/8/8/8/3K4/1p5p/6N1 b - - 0 1",
+       all_moves,
+       {"a8a7", "a8b7", "a8b8", "b2b1q", "b2b1n", "b2b1r", "b2b1b", "h2g1q", "h2g1n", "h2g1r",
+        "h2g1b", "h2h1q", "h2h1n", "h2h1r", "h2h1b"}},
+      {"double steps",
+       "4k3/8/8/8/8/4p3/P3P3/4K3 w - - 0 1",
+       quiet_moves,
        {"e1d1", "e1f1", "e1d2", "e1f2", "a2a3", "a2a4"}},
-      {"en passant, higher file first", "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1", ep_captures, {"e5d6", "c5d6"}},
-      {"castling, king side first", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", castles, {"e1g1", "e1c1"}},
+      {"en passant, higher file first",
+       "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1",
+       ep_captures,
+       {"e5d6", "c5d6"}},
+      {"castling, king side first",
+       "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       castles,
+       {"e1g1", "e1c1"}},
       {"castling, black", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", castles, {"e8g8", "e8c8"}},
       {"f1 attacked: no king side", "4k3/8/8/8/8/8/6b1/R3K2R w KQ - 0 1", castles, {"e1c1"}},
       {"b1 occupied: no queen side", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", castles, {"e1g1"}},
-      {"b1 attacked does not matter", "1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", castles, {"e1g1", "e1c1"}},
+      {"b1 attacked does not matter",
+       "1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+       castles,
+       {"e1g1", "e1c1"}},
       {"c1 attacked: generated", "2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", castles, {"e1g1", "e1c1"}},
       {"rights missing", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", castles, {"e1g1"}},
       {"g1 attacked: generated", "4k3/8/8/8/8/8/7b/4K2R w K - 0 1", castles, {"e1g1"}},
-      {"g1 attacked: not legal", "4k3/8/8/8/8/8/7b/4K2R w K - 0 1", legal_moves,
+      {"g1 attacked: not legal",
+       "4k3/8/8/8/8/8/7b/4K2R w K - 0 1",
+       legal_moves,
        {"e1d1", "e1f1", "e1d2", "e1e2", "e1f2", "h1g1", "h1f1", "h1h2"}},
   };
   for (const Case& c : cases) {
@@ -83,7 +113,8 @@ TEST(MoveGen, StagesTogetherGiveAllMoves) {
     int tactical = staged.size;
     for (int i = 0; i < tactical; i++) ASSERT_TRUE(move_is_tactical(staged.moves[i], board));
     gen_quiet(&staged, board);
-    for (int i = tactical; i < staged.size; i++) ASSERT_FALSE(move_is_tactical(staged.moves[i], board));
+    for (int i = tactical; i < staged.size; i++)
+      ASSERT_FALSE(move_is_tactical(staged.moves[i], board));
     ASSERT_EQ(sorted_moves(&staged), sorted_moves(&all));
   });
 }
@@ -104,8 +135,9 @@ TEST(MoveGen, ScoredTacticalMovesMatchTheStageAndTheBoard) {
       move_t move = scored.moves[i];
       int victim = board->squares[move_to(move)];
       int expected = move_is_en_passant(move) ? mvv_lva_score(type_pawn, type_pawn)
-                     : victim != empty ? mvv_lva_score(piece_type6[victim], piece_type6[board->squares[move_from(move)]])
-                                       : promotion_score(piece_type6[move_promote(move)]);
+                     : victim != empty        ? mvv_lva_score(piece_type6[victim],
+                                                              piece_type6[board->squares[move_from(move)]])
+                                              : promotion_score(piece_type6[move_promote(move)]);
       ASSERT_EQ(scored.values[i], expected) << move_text(move) << "\n" << board_picture(board);
       promotions += move_is_promote(move);
       en_passant += move_is_en_passant(move);
@@ -142,8 +174,12 @@ TEST(MoveGen, PseudoIsLegalMatchesPlayAndLook) {
 }
 
 TEST(MoveGen, PseudoIsLegalOnPins) {
-  struct Case { const char* move; bool legal; };
-  const Case cases[] = {{"e2e5", true}, {"e2e8", true}, {"e2e3", true}, {"e2d2", false}, {"e2a2", false}};
+  struct Case {
+    const char* move;
+    bool legal;
+  };
+  const Case cases[] = {
+      {"e2e5", true}, {"e2e8", true}, {"e2e3", true}, {"e2d2", false}, {"e2a2", false}};
   auto board = board_of("4r1k1/8/8/8/8/8/4R3/4K3 w - - 0 1");
   for (const Case& c : cases) {
     move_t move = move_parse(c.move, board.get());
@@ -162,7 +198,8 @@ TEST(MoveGen, PlayableMatchesGeneratedMoves) {
     // Every normal-kind code, with and without stray promotion bits, and a
     // sample of the special kinds.
     for (int code = 0; code < 0x4000; code++) {
-      ASSERT_EQ(move_is_playable(static_cast<move_t>(code), board), list_contain(&all, static_cast<move_t>(code)))
+      ASSERT_EQ(move_is_playable(static_cast<move_t>(code), board),
+                list_contain(&all, static_cast<move_t>(code)))
           << std::hex << code;
     }
     for (int i = 0; i < 300; i++) {
@@ -175,9 +212,11 @@ TEST(MoveGen, PlayableMatchesGeneratedMoves) {
 
 TEST(MoveGen, PlayableRejectsStaleCodes) {
   auto board = board_of("4k3/P7/8/8/8/8/8/2B1K3 w - - 0 1");
-  EXPECT_FALSE(move_is_playable(move_parse("a7a8", board.get()), board.get()));  // no promotion bits
+  EXPECT_FALSE(
+      move_is_playable(move_parse("a7a8", board.get()), board.get()));  // no promotion bits
   EXPECT_TRUE(move_is_playable(move_parse("a7a8q", board.get()), board.get()));
-  EXPECT_FALSE(move_is_playable(move_parse("c1d3", board.get()), board.get()));  // a knight's move, a bishop there
+  EXPECT_FALSE(move_is_playable(move_parse("c1d3", board.get()),
+                                board.get()));  // a knight's move, a bishop there
   EXPECT_TRUE(move_is_playable(move_parse("c1h6", board.get()), board.get()));
   EXPECT_FALSE(move_is_playable(no_move, board.get()));
   EXPECT_FALSE(move_is_playable(null_move, board.get()));
@@ -187,15 +226,18 @@ TEST(MoveGen, PlayableRejectsStaleCodes) {
 // count, a capture that takes the checking pawn does, one that leaves
 // another check standing does not.
 TEST(MoveGen, EnPassantIsLegal) {
-  struct Case { const char* fen; bool legal; };
+  struct Case {
+    const char* fen;
+    bool legal;
+  };
   const Case cases[] = {
       {"7K/8/1k6/3Pp3/8/8/8/8 w - e6 0 1", true},
-      {"7K/8/1k6/3Pp3/8/8/8/8 w - - 0 1", false},       // no en-passant square
-      {"8/2k5/8/K2Pp2r/8/8/8/8 w - e6 0 1", false},     // both pawns leave the rank
-      {"K6k/8/8/3Pp3/8/5b2/8/8 w - e6 0 1", false},     // d5 pinned on the diagonal
-      {"K6k/8/8/3PpP2/8/5b2/8/8 w - e6 0 1", true},     // f5 may take
-      {"7k/8/8/3pP3/4K3/8/8/8 w - d6 0 1", true},       // takes the checking pawn
-      {"r6k/8/8/3pP3/8/8/8/K7 w - d6 0 1", false},      // the rook's check stays
+      {"7K/8/1k6/3Pp3/8/8/8/8 w - - 0 1", false},    // no en-passant square
+      {"8/2k5/8/K2Pp2r/8/8/8/8 w - e6 0 1", false},  // both pawns leave the rank
+      {"K6k/8/8/3Pp3/8/5b2/8/8 w - e6 0 1", false},  // d5 pinned on the diagonal
+      {"K6k/8/8/3PpP2/8/5b2/8/8 w - e6 0 1", true},  // f5 may take
+      {"7k/8/8/3pP3/4K3/8/8/8 w - d6 0 1", true},    // takes the checking pawn
+      {"r6k/8/8/3pP3/8/8/8/K7 w - d6 0 1", false},   // the rook's check stays
       {"8/8/8/8/3pP3/8/1K6/7k b - e3 0 1", true},
   };
   for (const Case& c : cases) {

@@ -22,8 +22,8 @@ TEST_F(Move, EncodingAndText) {
     const char* text;
   };
   const Case cases[] = {
-      {796, "e2e4"},                      // 12 << 6 | 28
-      {0xBC38, "a7a8q"},                  // 0xB000 | 48 << 6 | 56
+      {796, "e2e4"},      // 12 << 6 | 28
+      {0xBC38, "a7a8q"},  // 0xB000 | 48 << 6 | 56
       {0x8000 | 48 << 6 | 56, "a7a8n"},
       {0x9000 | 48 << 6 | 56, "a7a8b"},
       {0xA000 | 8 << 6 | 0, "a2a1r"},
@@ -115,11 +115,10 @@ TEST_F(Move, TacticalMeansCapturePromotionOrEnPassant) {
     bool tactical;
   };
   const Case cases[] = {
-      {"e5d6", true},   // en passant: the destination is empty
-      {"b7a8q", true},  // capture and promotion
-      {"b7b8n", true},  // promotion alone
-      {"h1h8", false},
-      {"e1g1", false},  // castling
+      {"e5d6", true},                    // en passant: the destination is empty
+      {"b7a8q", true},                   // capture and promotion
+      {"b7b8n", true},                   // promotion alone
+      {"h1h8", false}, {"e1g1", false},  // castling
       {"e1d2", false},
   };
   for (const Case& c : cases) {

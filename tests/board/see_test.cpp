@@ -15,10 +15,10 @@ namespace {
 // around the values exchanges take.
 void expect_threshold_answers(move_t move, const board_t* board, const std::string& where) {
   int value = see_move(move, board);
-  for (int threshold : {-value_king, -1000, -325, -101, -100, -99, -1, 0, 1, 99, 100, 101, 325, 1000, value - 1,
-                        value, value + 1}) {
-    ASSERT_EQ(see_at_least(move, board, threshold), value >= threshold) << where << " " << move_text(move) << " "
-                                                                        << threshold;
+  for (int threshold : {-value_king, -1000, -325, -101, -100, -99, -1, 0, 1, 99, 100, 101, 325,
+                        1000, value - 1, value, value + 1}) {
+    ASSERT_EQ(see_at_least(move, board, threshold), value >= threshold)
+        << where << " " << move_text(move) << " " << threshold;
   }
 }
 
@@ -31,7 +31,8 @@ struct SeeCase {
 
 const SeeCase see_cases[] = {
     {"undefended queen taken by a pawn", "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 1000},
-    {"knight defended by a pawn, taken by a rook", "4k3/8/2p5/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", -175},
+    {"knight defended by a pawn, taken by a rook", "4k3/8/2p5/3n4/8/8/8/3RK3 w - - 0 1", "d1d5",
+     -175},
     {"same with the other side to move", "4k3/8/2p5/3n4/8/8/8/3RK3 b - - 0 1", "d1d5", -175},
     {"only the king defends, we still attack", "8/8/4k3/3p4/4P3/8/8/3RK3 w - - 0 1", "e4d5", 100},
     {"king takes a defended pawn", "4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", "e1d2", 100 - 10000},
@@ -41,16 +42,19 @@ const SeeCase see_cases[] = {
     {"defended promotion", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 900 - 1000},
     {"rook behind rook joins the exchange", "3rk3/8/8/3n4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 325},
     {"without the second rook", "3rk3/8/8/3n4/8/8/3R4/4K3 w - - 0 1", "d2d5", -175},
-    {"rook behind the captured pawn of en passant", "3rk3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100 - 100},
-    {"pawn recapture on the last rank promotes", "4k3/8/8/1R6/8/8/p7/1n2K3 w - - 0 1", "b5b1", 325 - 1400},
+    {"rook behind the captured pawn of en passant", "3rk3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6",
+     100 - 100},
+    {"pawn recapture on the last rank promotes", "4k3/8/8/1R6/8/8/p7/1n2K3 w - - 0 1", "b5b1",
+     325 - 1400},
     {"quiet move onto a guarded square", "4k3/8/2p5/8/8/8/8/3RK3 w - - 0 1", "d1d5", -500},
-    {"bishop behind the queen recaptures", "4k3/8/5p2/4n3/3Q4/2B5/8/4K3 w - - 0 1", "d4e5", 325 - (1000 - 100)},
+    {"bishop behind the queen recaptures", "4k3/8/5p2/4n3/3Q4/2B5/8/4K3 w - - 0 1", "d4e5",
+     325 - (1000 - 100)},
     // Two queens join before any capture, d4 (behind the pawn taken en
     // passant) after f4 (behind the mover), so d4 takes first and uncovers
     // the rook on d3 for Black: Bxd6 Qd4xd6 Rxd6 Qxd6 Kxd6. Taking with f4
     // first would make it 100.
-    {"en passant: of two queens the one that joined last takes first", "1b6/8/2k5/3pP3/3Q1Q2/3r4/8/7K w - d6 0 1",
-     "e5d6", 100 - 100},
+    {"en passant: of two queens the one that joined last takes first",
+     "1b6/8/2k5/3pP3/3Q1Q2/3r4/8/7K w - d6 0 1", "e5d6", 100 - 100},
 };
 
 TEST(See, WorkedValues) {
@@ -186,7 +190,6 @@ TEST(See, MatchesThePlainWalkOnRandomPositions) {
   EXPECT_GT(moves, 20000);
 }
 
-
 // Random boards crowded with sliders: every square is fought over by several
 // men of one kind, with sliders of both colours lined up behind them, which
 // random play seldom shows. The ties between men of one code, decided by the
@@ -257,11 +260,14 @@ bool other_king_attacked(const std::string& fen) {
   int king = kind_make(type_king, colour_opp(mover));
   int king_square = square_none;
   for (int sq64 = 0; sq64 < 64; sq64++) {
-    if (piece_kind12[board->squares[sq64_to_square[sq64]]] == king) king_square = sq64_to_square[sq64];
+    if (piece_kind12[board->squares[sq64_to_square[sq64]]] == king)
+      king_square = sq64_to_square[sq64];
   }
   for (int sq64 = 0; sq64 < 64; sq64++) {
     int from = sq64_to_square[sq64];
-    if (piece_is_colour(board->squares[from], mover) && naive_attacks(board.get(), from, king_square)) return true;
+    if (piece_is_colour(board->squares[from], mover) &&
+        naive_attacks(board.get(), from, king_square))
+      return true;
   }
   return false;
 }
@@ -279,7 +285,8 @@ TEST(See, MatchesThePlainWalkOnCrowdedRandomBoards) {
     gen_moves(&list, board.get());
     for (int i = 0; i < list.size; i++) {
       move_t move = list.moves[i];
-      ASSERT_EQ(see_move(move, board.get()), reference_see(move, board.get())) << fen << " " << move_text(move);
+      ASSERT_EQ(see_move(move, board.get()), reference_see(move, board.get()))
+          << fen << " " << move_text(move);
       expect_threshold_answers(move, board.get(), fen);
       exchanges += board->squares[move_to(move)] != empty;
     }

@@ -23,7 +23,9 @@ uint32_t probe(const cache_table_t<toy_entry_t>& t, uint64_t key) {
   return info.value;
 }
 
-constexpr uint64_t key_of(uint32_t lock, uint32_t low) { return (static_cast<uint64_t>(lock) << 32) | low; }
+constexpr uint64_t key_of(uint32_t lock, uint32_t low) {
+  return (static_cast<uint64_t>(lock) << 32) | low;
+}
 
 struct CacheTest : ::testing::Test {
   cache_table_t<toy_entry_t> tables[3] = {};

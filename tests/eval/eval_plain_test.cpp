@@ -30,18 +30,20 @@ int walk_mobility(const board_t* board, int me, int from, int step) {
   return count + mobility_target[me][board->squares[to]];
 }
 
-void plain_piece_terms(const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
-                       int me, int* opening, int* endgame) {
+void plain_piece_terms(const board_t* board, const material_entry_t* mat_info,
+                       const pawn_entry_t* pawn_info, int me, int* opening, int* endgame) {
   static const int outpost_white[64] = {
-      0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 10, 10, 5, 2, 0,
-      0, 2, 5, 10, 10, 5, 2, 0, 0, 0, 4, 5, 5, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0,
+      0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 2, 5, 10, 10, 5, 2, 0, 0, 2, 5, 10, 10, 5, 2, 0, 0, 0, 4, 5,
+      5, 4, 0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0, 0,
   };
-  static const int enemy_half_bonus[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+  static const int enemy_half_bonus[16] = {0,  2,  5,  8,  12, 15, 20, 20,
+                                           20, 20, 20, 20, 20, 20, 20, 20};
   const int opp = colour_opp(me);
   const int enemy_king = king_square(board, opp);
   const bool danger = (mat_info->side_flags[opp] & side_flag_king_danger) != 0;
-  const bool seventh =
-      (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 || square_rank_for(enemy_king, me) == rank_8;
+  const bool seventh = (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 ||
+                       square_rank_for(enemy_king, me) == rank_8;
   int op = 0, eg = 0, advanced = 0, advanced_weight = 0;
   for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
     const int sq = *p, piece = board->squares[sq];
@@ -53,7 +55,8 @@ void plain_piece_terms(const board_t* board, const material_entry_t* mat_info, c
         for (const int* step = knight_steps; *step != 0; step++)
           m += mobility_target[me][board->squares[sq + *step]];
         op += 4 * m, eg += 4 * m;
-        const int outpost = outpost_white[me == white ? square_to_sq64[sq] : square_to_sq64[sq] ^ 56];
+        const int outpost =
+            outpost_white[me == white ? square_to_sq64[sq] : square_to_sq64[sq] ^ 56];
         for (int side : {-1, +1}) {
           if (board->squares[sq - pawn_step[me] + side] == pawn_of_colour[me]) op += outpost;
         }
@@ -62,14 +65,16 @@ void plain_piece_terms(const board_t* board, const material_entry_t* mat_info, c
       }
       case type_bishop: {
         int m = -6;
-        for (const int* step = bishop_steps; *step != 0; step++) m += walk_mobility(board, me, sq, *step);
+        for (const int* step = bishop_steps; *step != 0; step++)
+          m += walk_mobility(board, me, sq, *step);
         op += 5 * m, eg += 5 * m;
         if (half) advanced++, advanced_weight += 1;
         break;
       }
       case type_rook: {
         int m = -7;
-        for (const int* step = rook_steps; *step != 0; step++) m += walk_mobility(board, me, sq, *step);
+        for (const int* step = rook_steps; *step != 0; step++)
+          m += walk_mobility(board, me, sq, *step);
         op += 2 * m, eg += 4 * m;
         const int file = square_file(sq);
         if (board->pawn_ranks[me][file] != 0) {
@@ -118,7 +123,8 @@ bool plain_castle_sheltered(const board_t* board, int me, int flip) {
            (at(file_e, rank_1) == rook && at(file_e, rank_4) == pawn))) ||
          (f2 && at(file_g, rank_3) == pawn && (h2 || h3 || at(file_h, rank_4) == pawn) &&
           at(file_g, rank_2) == bishop) ||
-         (f2 && g2 && h2 && guard) || (at(file_f, rank_4) == pawn && g2 && h2 && at(file_f, rank_1) == rook);
+         (f2 && g2 && h2 && guard) ||
+         (at(file_f, rank_4) == pawn && g2 && h2 && at(file_f, rank_1) == rook);
 }
 
 int plain_shelter(const board_t* board, int me, int x, int r) {
@@ -149,14 +155,16 @@ int plain_storm(const board_t* board, int me, int x) {
 
 // The enemy pieces whose approach lines reach a square within two of the king.
 int plain_attack_penalty(const board_t* board, int me) {
-  static const int scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+  static const int scale[16] = {0,   0,   128, 192, 224, 240, 248, 252,
+                                254, 255, 256, 256, 256, 256, 256, 256};
   const int king = king_square(board, me);
   int attackers = 0, weight = 0;
   for (const int* p = &board->piece_list[colour_opp(me)][1]; *p != 0; p++) {
     const int from = *p, piece = board->squares[from];
     if (approach_kind[piece] < 0) continue;
     bool reaches = false;
-    for (const int* d = approach_list[approach_kind[piece]][king - from + delta_offset]; *d != 0; d++) {
+    for (const int* d = approach_list[approach_kind[piece]][king - from + delta_offset]; *d != 0;
+         d++) {
       if (piece_is_knight(piece)) {
         if (board->squares[from + *d] != edge) reaches = true;
         continue;
@@ -253,7 +261,8 @@ piece_term_sums piece_sums_of(const board_t* board) {
   material_get_info(&mat_info, board, 0);
   pawn_get_info(&pawn_info, board, 0);
   int op[2] = {0, 0}, eg[2] = {0, 0};
-  for (int me = white; me <= black; me++) plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
+  for (int me = white; me <= black; me++)
+    plain_piece_terms(board, &mat_info, &pawn_info, me, &op[me], &eg[me]);
   piece_term_sums sums{0, 0, weight_apply(op[white] - op[black], piece_activity_weight),
                        weight_apply(eg[white] - eg[black], piece_activity_weight)};
   eval_piece(board, &mat_info, &pawn_info, &sums.opening, &sums.endgame);
@@ -322,7 +331,8 @@ TEST(EvalPlain, KingSafetyMatchesThePlainRules) {
       }
       int opening = 0, endgame = 0;
       eval_king(board, &mat_info, &opening, &endgame);
-      ASSERT_EQ(opening, weight_apply(op[white] - op[black], king_safety_weight)) << position_text(board);
+      ASSERT_EQ(opening, weight_apply(op[white] - op[black], king_safety_weight))
+          << position_text(board);
       ASSERT_EQ(endgame, 0);
       positions++;
     });

@@ -21,7 +21,6 @@
 #include "frontend/startup.h"
 #include "tables_once.h"
 
-
 // A board on the heap (the record carries a 32 KB key stack).
 inline std::unique_ptr<board_t> board_of(const char* fen) {
   auto board = std::make_unique<board_t>();

@@ -21,9 +21,12 @@ int full_eval(const board_t* board) { return eval(board, -full, full, 0); }
 TEST(Eval, StartPositionIsTheMoveRight) {
   init_tables_once();
   EXPECT_EQ(full_eval(board_of(start_fen).get()), 20);
-  EXPECT_EQ(full_eval(board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1").get()), 20);
-  EXPECT_EQ(full_eval(board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 4 4").get()),
+  EXPECT_EQ(full_eval(board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1").get()),
             20);
+  EXPECT_EQ(
+      full_eval(
+          board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 4 4").get()),
+      20);
 }
 
 TEST(Eval, NoWinningChancesIsAnExactDraw) {
@@ -31,7 +34,8 @@ TEST(Eval, NoWinningChancesIsAnExactDraw) {
   const char* fens[] = {
       "8/8/8/3k4/8/8/3K4/r6R w - - 0 1",  // KRKR
       "8/8/8/3k4/8/q7/3K4/7Q b - - 0 1",  // KQKQ
-      "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",  // KBK: the bishop cannot win, the king gets 2/16 of nothing
+      "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",  // KBK: the bishop cannot win, the king gets 2/16 of
+                                          // nothing
   };
   for (const char* fen : fens) EXPECT_EQ(full_eval(board_of(fen).get()), 0) << fen;
 }
@@ -111,7 +115,8 @@ TEST(Eval, BreakdownAddsUpToTheBlend) {
     auto board = board_of(fen);
     eval_breakdown_t b;
     const int score = eval_breakdown(board.get(), 0, &b);
-    const int* terms[] = {b.material, b.pst, b.pawns, b.move_right, b.patterns, b.pieces, b.king, b.passers};
+    const int* terms[] = {b.material, b.pst,    b.pawns, b.move_right,
+                          b.patterns, b.pieces, b.king,  b.passers};
     int o = 0, e = 0;
     for (const int* t : terms) o += t[0], e += t[1];
     EXPECT_EQ(b.blended, (e * b.phase + o * (256 - b.phase)) / 256) << fen;
@@ -128,7 +133,8 @@ std::string corner_fen(const std::string& men, int me, bool other_wing) {
   for (auto& rank : squares) std::fill(std::begin(rank), std::end(rank), '.');
   auto place = [&](char piece, int file, int rank) {
     if (other_wing) file = 7 - file;
-    if (me == black) rank = 7 - rank, piece = std::islower(piece) ? std::toupper(piece) : std::tolower(piece);
+    if (me == black)
+      rank = 7 - rank, piece = std::islower(piece) ? std::toupper(piece) : std::tolower(piece);
     squares[rank][file] = piece;
   };
   for (size_t i = 0; i + 2 < men.size(); i += 4) place(men[i], men[i + 1] - 'a', men[i + 2] - '1');
@@ -171,7 +177,10 @@ std::vector<corner_t> corners_of(const std::string& men) {
 // a penalty for the side it names, White minus Black.
 TEST(Eval, PatternsInEveryCorner) {
   init_tables_once();
-  struct Case { const char* men; int opening, endgame; };
+  struct Case {
+    const char* men;
+    int opening, endgame;
+  };
   const Case cases[] = {
       {"Ba7 pb6", 100, 100},
       {"Bb8 pc7", 100, 100},
@@ -205,8 +214,12 @@ TEST(Eval, PatternsInEveryCorner) {
 // is scored; the attackers (queen d5, rook h8) count either way.
 TEST(Eval, CastleShelterInEveryCorner) {
   init_tables_once();
-  struct Case { const char* men; int with_pattern, without_pattern; };
+  struct Case {
+    const char* men;
+    int with_pattern, without_pattern;
+  };
   const Case cases[] = {
+      // clang-format off
       {"Pf2 Pg2 Ph3 Nf3", 60, 71},
       {"Pf2 Pg2 Ph3 Ng4", 60, 71},
       {"Pf2 Pg2 Ph3 Re1 Pe4", 0, 11},
@@ -217,6 +230,7 @@ TEST(Eval, CastleShelterInEveryCorner) {
       {"Pf2 Pg2 Ph2", 71, 71},  // no piece completes these three
       {"Pf2 Pg2 Ph3", 71, 71},
       {"Pf2 Pg3 Ph2 Bf1", 82, 82},
+      // clang-format on
   };
   option_scope_t options;
   for (const bool enabled : {true, false}) {
@@ -225,7 +239,8 @@ TEST(Eval, CastleShelterInEveryCorner) {
       for (const corner_t& corner : corners_of(std::string(c.men) + " Kg1 ke8 qd5 rh8")) {
         eval_breakdown_t b;
         eval_breakdown(board_of(corner.fen.c_str()).get(), 0, &b);
-        EXPECT_EQ(b.king[0], -corner.sign * (enabled ? c.with_pattern : c.without_pattern)) << corner.fen;
+        EXPECT_EQ(b.king[0], -corner.sign * (enabled ? c.with_pattern : c.without_pattern))
+            << corner.fen;
       }
     }
   }
@@ -245,7 +260,8 @@ TEST(Eval, TermValues) {
 
   // Knight on e5 guarded by d4 and f4: outpost 10 twice; mobility 8 - 4 = 4.
   eval_breakdown(board_of("4k3/8/8/4N3/3P1P2/8/8/4K3 w - - 0 1").get(), 0, &b);
-  EXPECT_EQ(b.pieces[0], 16 + 20 + 2);  // mobility, outposts, one piece of weight 1 in the enemy half
+  EXPECT_EQ(b.pieces[0],
+            16 + 20 + 2);  // mobility, outposts, one piece of weight 1 in the enemy half
   EXPECT_EQ(b.pieces[1], 16);
 
   // Rook on an open file: 14 squares - 7 = 7 mobility, +10 open file.
@@ -261,7 +277,11 @@ TEST(Eval, TermValues) {
 // by the rook's king-file bonus.
 TEST(Eval, RookNearAThreatenedKingFile) {
   init_tables_once();
-  struct Case { const char* with_queen; const char* without_queen; int bonus; };
+  struct Case {
+    const char* with_queen;
+    const char* without_queen;
+    int bonus;
+  };
   const Case cases[] = {
       {"6k1/6p1/8/8/8/8/8/1Q2K1R1 w - - 0 1", "6k1/6p1/8/8/8/8/8/4K1R1 w - - 0 1", 30},
       {"7k/6p1/8/8/8/8/8/1Q2K1R1 w - - 0 1", "7k/6p1/8/8/8/8/8/4K1R1 w - - 0 1", 10},
@@ -279,7 +299,11 @@ TEST(Eval, RookNearAThreatenedKingFile) {
 
 TEST(Eval, PassedPawnValues) {
   init_tables_once();
-  struct Case { const char* name; const char* fen; int opening, endgame; };
+  struct Case {
+    const char* name;
+    const char* fen;
+    int opening, endgame;
+  };
   const Case cases[] = {
       // e2 against a bare king: 10 + 0; base 180 - 5 * 2 + 20 * 5 = 270 at bonus 0.
       {"second rank", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 10, 20},
@@ -298,7 +322,11 @@ TEST(Eval, PassedPawnValues) {
 
 TEST(Eval, KingSafetyValues) {
   init_tables_once();
-  struct Case { const char* name; const char* fen; int opening; };
+  struct Case {
+    const char* name;
+    const char* fen;
+    int opening;
+  };
   const Case cases[] = {
       // Intact shelter (11); the queen is one attacker, which counts nothing, and
       // the knight in the far corner does not reach the king.
@@ -377,18 +405,27 @@ TEST(Eval, ColourSymmetryOverRandomGames) {
 // build stops on).
 TEST(Eval, WeightOptionsBeyondTheirRangeEvaluateAsTheirEnds) {
   init_tables_once();
-  struct Option { const char* name; const char* max; };
+  struct Option {
+    const char* name;
+    const char* max;
+  };
   const Option options[] = {
-      {"Material", "400"},      {"Piece Activity", "400"},         {"Piece Square Activity", "400"},
-      {"King Safety", "400"},   {"Pawn Structure", "400"},         {"Passed Pawns", "400"},
-      {"Opening Exchange Bonus", "100"}, {"Endgame Exchange Bonus", "100"},
+      {"Material", "400"},
+      {"Piece Activity", "400"},
+      {"Piece Square Activity", "400"},
+      {"King Safety", "400"},
+      {"Pawn Structure", "400"},
+      {"Passed Pawns", "400"},
+      {"Opening Exchange Bonus", "100"},
+      {"Endgame Exchange Bonus", "100"},
       {"Vesk Lazy Eval Margin", "900"},
   };
   const char* fens[] = {
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "8/5pk1/6p1/2P5/1P6/6P1/5PK1/8 b - - 0 40",
-      "2r3k1/1b3ppp/pq6/1p1P4/8/1B3N2/PP3PPP/2RQ2K1 b - - 0 1",  // a passed pawn, pieces on both sides
+      "2r3k1/1b3ppp/pq6/1p1P4/8/1B3N2/PP3PPP/2RQ2K1 b - - 0 1",  // a passed pawn, pieces on both
+                                                                 // sides
   };
   // Every option at one text, or each at its end, then the breakdown of
   // every position, recomputed (the material and pawn caches hold weighted

@@ -23,8 +23,10 @@ const MaterialCase material_cases[] = {
     {"KNNK", "4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", 0, 0, 0, 0, 0, 2, 235, 680, 660},
     {"KNNKP", "4k3/4p3/8/8/8/8/8/1N2K1N1 w - - 0 1", 0, 0, 0,
      side_flag_pawns_bishops | side_flag_single_bishop, 1, 8, 235, 610, 570},
-    {"KBK", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", recog_kbk, mat_flag_recog, 0, 0, 0, 2, 245, 355, 345},
-    {"KKN", "4k3/8/8/2n5/8/8/8/4K3 w - - 0 1", recog_kkn, mat_flag_recog, 0, 0, 2, 0, 245, -355, -345},
+    {"KBK", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", recog_kbk, mat_flag_recog, 0, 0, 0, 2, 245, 355,
+     345},
+    {"KKN", "4k3/8/8/2n5/8/8/8/4K3 w - - 0 1", recog_kkn, mat_flag_recog, 0, 0, 2, 0, 245, -355,
+     -345},
     {"KK", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", recog_kk, mat_flag_recog, 0, 0, 2, 2, 256, 0, 0},
     // Rook and pawn against rook: d = 2, 2 - (2 - 2) is not below 2.
     {"KRPKR", "4k3/r7/8/8/8/8/4P3/R3K3 w - - 0 1", recog_krpkr, 0, 0, 0, 16, 2, 213, 70, 90},
@@ -34,13 +36,14 @@ const MaterialCase material_cases[] = {
     {"KRKBN", "4k3/8/8/8/8/8/2bn4/R3K3 w - - 0 1", 0, 0, 0, 0, 2, 2, 213, -150, -130},
     // Queen against rook, one piece each: the opening exchange bonus.
     {"KQKR", "4k3/8/8/8/8/8/r7/Q3K3 w - - 0 1", 0, 0, 0, 0, 16, 2, 192, 505, 475},
-    {"KPK", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", recog_kpk, mat_flag_recog, side_flag_pawns_bishops, 0, 16, 2,
-     256, 70, 90},
-    {"KBPK", "4k3/8/8/8/8/8/4P3/2B1K3 w - - 0 1", recog_kbpk, mat_flag_recog, side_flag_pawns_bishops, 0, 16,
-     2, 245, 425, 435},
+    {"KPK", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", recog_kpk, mat_flag_recog, side_flag_pawns_bishops,
+     0, 16, 2, 256, 70, 90},
+    {"KBPK", "4k3/8/8/8/8/8/4P3/2B1K3 w - - 0 1", recog_kbpk, mat_flag_recog,
+     side_flag_pawns_bishops, 0, 16, 2, 245, 425, 435},
     {"KBPKB", "4k3/5b2/8/8/8/8/4P3/2B1K3 w - - 0 1", recog_kbpkb, mat_flag_bishops,
      side_flag_pawns_bishops | side_flag_single_bishop, 0, 4, 0, 235, 70, 90},
-    {"KNPKB", "4k3/5b2/8/8/8/8/4P3/1N2K3 w - - 0 1", 0, 0, side_flag_knight_pawn, 0, 4, 0, 235, 70, 90},
+    {"KNPKB", "4k3/5b2/8/8/8/8/4P3/1N2K3 w - - 0 1", 0, 0, side_flag_knight_pawn, 0, 4, 0, 235, 70,
+     90},
     {"KQRKQ", "3qk3/8/8/8/8/8/8/R2QK3 w - - 0 1", 0, 0, 0, danger, 16, 2, 149, 500, 500},
 };
 
@@ -107,13 +110,20 @@ TEST(Material, StoichiometryOptions) {
 // what the rule adds over the balance without it.
 TEST(Material, SpecialStoichiometryRules) {
   init_tables_once();
-  struct Case { const char* name; const char* fen; int opening, endgame; };
+  struct Case {
+    const char* name;
+    const char* fen;
+    int opening, endgame;
+  };
   const Case cases[] = {
-      {"bishop, knight against two knights", "3qk3/pppppppp/2n2n2/8/8/2B2N2/PPPPPPPP/3QK3 w - - 0 1", 30, 30},
+      {"bishop, knight against two knights",
+       "3qk3/pppppppp/2n2n2/8/8/2B2N2/PPPPPPPP/3QK3 w - - 0 1", 30, 30},
       {"no major piece", "4k3/pppppppp/2n2n2/8/8/2B2N2/PPPPPPPP/4K3 w - - 0 1", 0, 0},
-      {"two rooks, bishop, knight against queen, knights", "3qk3/8/2n2n2/8/8/2B2N2/8/R3K2R w - - 0 1", 0, 30},
+      {"two rooks, bishop, knight against queen, knights",
+       "3qk3/8/2n2n2/8/8/2B2N2/8/R3K2R w - - 0 1", 0, 30},
       {"the same against a bishop too", "3qk3/3b4/2n2n2/8/8/2B2N2/8/R3K2R w - - 0 1", 0, 0},
-      {"queen, bishop, knight against rooks, knights", "r3k2r/8/2n2n2/8/8/2B2N2/8/3QK3 w - - 0 1", 0, 30},
+      {"queen, bishop, knight against rooks, knights", "r3k2r/8/2n2n2/8/8/2B2N2/8/3QK3 w - - 0 1",
+       0, 30},
       {"the same with a rook more", "r3k2r/8/2n2n2/8/8/2B2N2/8/R2QK3 w - - 0 1", 0, 0},
   };
   option_scope_t options;
@@ -160,7 +170,8 @@ TEST(Material, ProbeCachesAndReplaces) {
   auto board = board_of("4k3/8/8/8/8/8/r7/Q3K3 w - - 0 1");
   material_entry_t info;
   material_get_info(&info, board.get(), 0);
-  const material_entry_t& slot = material_tables[0].table[board->material_key & material_tables[0].mask];
+  const material_entry_t& slot =
+      material_tables[0].table[board->material_key & material_tables[0].mask];
   EXPECT_EQ(slot.lock, static_cast<uint32_t>(board->material_key >> 32));
   EXPECT_EQ(info.opening, 505);
 

@@ -29,8 +29,9 @@ TEST(PawnBits, MaskTables) {
     int mask, first, last, count, reverse;
   };
   const Case cases[] = {
-      {0x00, rank_8, rank_1, 0, 0x00}, {0x01, rank_1, rank_1, 1, 0x80}, {0x80, rank_8, rank_8, 1, 0x01},
-      {0x12, rank_2, rank_5, 2, 0x48}, {0xFF, rank_1, rank_8, 8, 0xFF},
+      {0x00, rank_8, rank_1, 0, 0x00}, {0x01, rank_1, rank_1, 1, 0x80},
+      {0x80, rank_8, rank_8, 1, 0x01}, {0x12, rank_2, rank_5, 2, 0x48},
+      {0xFF, rank_1, rank_8, 8, 0xFF},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mask_first_rank[c.mask], c.first) << c.mask;
@@ -59,10 +60,12 @@ const PawnCase pawn_cases[] = {
     {"start", start_fen, 0, 0, 1, 1, 0, 0, 0, 0},
     // a2 isolated behind a3 (-10 / -20); a3 doubled, isolated and open (-30 / -40), passed.
     {"a2 a3", "4k3/8/8/8/8/P7/P7/4K3 w - - 0 1", -40, -60, 1, 0, 0x01, 0, rank_3 * 16 + file_a, 0},
-    {"lone e4", "4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", -20, -20, 0, 0, 0x10, 0, rank_4 * 16 + file_e, 0},
+    {"lone e4", "4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", -20, -20, 0, 0, 0x10, 0, rank_4 * 16 + file_e,
+     0},
     // d4 is a candidate on the fourth rank (+10 / +20); c6 is isolated behind c4 (-10 / -20).
     {"candidate", "4k3/8/2p5/8/2PP4/8/8/4K3 w - - 0 1", 20, 40, 0, 0, 0, 0, 0, 0},
-    // d2 is backward and open (-16 / -10): d3 is attacked by e4; c3 passes; e4 is isolated and open.
+    // d2 is backward and open (-16 / -10): d3 is attacked by e4; c3 passes; e4 is isolated and
+    // open.
     {"backward", "4k3/8/8/8/4p3/2P5/3P4/4K3 w - - 0 1", 4, 10, 1, 0, 0x04, 0, 0, 0},
     // d2 can reach e4's level only by a double step, and c5 watches d4: backward
     // and open (-16 / -10); e4 passes; c5 is isolated and open (-20 / -20).
@@ -73,8 +76,8 @@ const PawnCase pawn_cases[] = {
     // Black: neither side has a single file or a passer; all three are isolated.
     {"single blocked", "4k3/8/8/6p1/8/7P/7P/4K3 w - - 0 1", -20, -40, 1, 0, 0, 0, 0, 0},
     // Beside each other on the second rank nobody is ahead of anybody: both pass.
-    {"single free", "4k3/8/8/8/8/7P/6pP/4K3 b - - 0 1", -20, -40, 1, 0, 0x80, 0x40, rank_3 * 16 + file_h,
-     rank_7 * 16 + file_g},
+    {"single free", "4k3/8/8/8/8/7P/6pP/4K3 b - - 0 1", -20, -40, 1, 0, 0x80, 0x40,
+     rank_3 * 16 + file_h, rank_7 * 16 + file_g},
 };
 
 TEST(Pawn, EntriesOfKnownStructures) {

@@ -44,7 +44,8 @@ TEST(Pst, BlackTablesMirrorWhiteNegated) {
   for (int kind = kind_white_pawn; kind < kind_count_12; kind += 2) {
     for (int s = 0; s < 64; s++) {
       for (int stage = 0; stage < 2; stage++) {
-        ASSERT_EQ(pst_table[kind + 1][s][stage], -pst_table[kind][s ^ 56][stage]) << kind << " " << s;
+        ASSERT_EQ(pst_table[kind + 1][s][stage], -pst_table[kind][s ^ 56][stage])
+            << kind << " " << s;
       }
     }
   }
@@ -104,7 +105,8 @@ TEST(Pst, ZeroPawnStructureClearsThePawnTables) {
 
 TEST(Pst, MirroredPlacementSumsToZero) {
   init_tables_once();
-  const char* fens[] = {start_fen, "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 4"};
+  const char* fens[] = {start_fen,
+                        "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 4"};
   for (const char* fen : fens) {
     auto board = board_of(fen);
     EXPECT_EQ(board->pst_opening, 0) << fen;

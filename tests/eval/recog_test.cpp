@@ -102,7 +102,9 @@ TEST(Recog, EvalDrawFactorsAndTheirMirrors) {
 
 TEST(Recog, KpkRules) {
   init_tables_once();
-  auto sq = [](const char* name) { return square_make(file_from_char(name[0]), rank_from_char(name[1])); };
+  auto sq = [](const char* name) {
+    return square_make(file_from_char(name[0]), rank_from_char(name[1]));
+  };
   struct Case {
     const char* pawn;
     const char* king;
@@ -129,7 +131,9 @@ TEST(Recog, KpkRules) {
 
 TEST(Recog, NormalisedListPutsThePawnSideUpOnTheQueenSide) {
   init_tables_once();
-  auto sq = [](const char* name) { return square_make(file_from_char(name[0]), rank_from_char(name[1])); };
+  auto sq = [](const char* name) {
+    return square_make(file_from_char(name[0]), rank_from_char(name[1]));
+  };
   // Black's h-pawn: mirrored left-right and top-bottom.
   auto board = board_of("8/8/8/8/8/6k1/7p/1R3K2 w - - 0 1");
   int list[33];

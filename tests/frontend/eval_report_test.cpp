@@ -40,9 +40,10 @@ TEST(EvalReport, TotalMatchesEval) {
     const std::string output = run(std::string("\"") + fen + "\"", &status);
     ASSERT_EQ(status, 0) << output;
     const int expected = eval(board_of(fen).get(), -value_inf, value_inf, 0);
-    EXPECT_EQ(last_line(output), "Evaluation: " + std::to_string(expected) + " (side to move)") << output;
-    for (const char* row : {"Material", "Piece-square", "Pawn structure", "Patterns", "Pieces", "King safety",
-                            "Passed pawns", "Phase", "Scale factors"}) {
+    EXPECT_EQ(last_line(output), "Evaluation: " + std::to_string(expected) + " (side to move)")
+        << output;
+    for (const char* row : {"Material", "Piece-square", "Pawn structure", "Patterns", "Pieces",
+                            "King safety", "Passed pawns", "Phase", "Scale factors"}) {
       EXPECT_NE(output.find(row), std::string::npos) << row;
     }
   }

@@ -38,9 +38,9 @@ std::vector<std::string> words_of(const std::string& line) {
 // What one search printed, from its go line to its bestmove.
 struct SearchOutput {
   std::vector<std::string> lines;
-  std::string best;            // the bestmove's move
-  int iterations = 0;          // "info depth d" lines that open an iteration
-  uint64_t final_nodes = 0;    // from the statistics line before bestmove
+  std::string best;                // the bestmove's move
+  int iterations = 0;              // "info depth d" lines that open an iteration
+  uint64_t final_nodes = 0;        // from the statistics line before bestmove
   std::set<std::string> pv_moves;  // first moves of all PV lines
   int last_block_lines = 0;
 };
@@ -256,7 +256,8 @@ TEST_F(GoEngine, NegativeClockValuesCountAsZero) {
   ASSERT_EQ(engine.wait_for_prefix("info depth 3"), "info depth 3");
   engine.send("isready");
   ASSERT_EQ(engine.wait_for_prefix("readyok"), "readyok");
-  for (size_t i = from; i < engine.lines().size(); i++) EXPECT_FALSE(starts_with(engine.lines()[i], "bestmove "));
+  for (size_t i = from; i < engine.lines().size(); i++)
+    EXPECT_FALSE(starts_with(engine.lines()[i], "bestmove "));
   engine.send("stop");
   EXPECT_FALSE(engine.wait_for_prefix("bestmove ").empty());
   end();
@@ -293,7 +294,8 @@ TEST_F(GoEngine, NoLegalMoveShowsTheScoreOfThePosition) {
     EXPECT_EQ(engine.wait_for_prefix("info depth 0"), c.line);
     engine.send("isready");
     ASSERT_EQ(engine.wait_for_prefix("readyok"), "readyok");
-    for (size_t i = from; i < engine.lines().size(); i++) EXPECT_FALSE(starts_with(engine.lines()[i], "bestmove "));
+    for (size_t i = from; i < engine.lines().size(); i++)
+      EXPECT_FALSE(starts_with(engine.lines()[i], "bestmove "));
     engine.send("stop");
     EXPECT_EQ(engine.wait_for_prefix("bestmove "), "bestmove 0000");
   }

@@ -53,6 +53,7 @@ void apply(const GoCase& c) {
 
 TEST(Go, LimitsFromWordsAndOptions) {
   const GoCase cases[] = {
+      // clang-format off
       // line                                   side   SD   ST   Ponder  depth?  d  time?  soft        hard   inf
       {"go wtime 60000 btime 60000",            white, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
       {"go wtime 60000 winc 0",                 white, "0", "0", "false", false, 0, true,  56.0 / 30,  28.0,  false},
@@ -85,6 +86,7 @@ TEST(Go, LimitsFromWordsAndOptions) {
       {"go  depth   6  ",                        white, "0", "0", "false", true,  6, false, 0.0,        0.0,   false},
       {"go Depth 6",                            white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
       {"go ",                                   white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
+      // clang-format on
   };
   for (const GoCase& c : cases) {
     apply(c);
@@ -107,6 +109,7 @@ TEST(Go, LimitsFromWordsAndOptions) {
 // nonsense count, are 0: the smallest budget, not an unlimited search.
 TEST(Go, NegativeNumbersCountAsZero) {
   const GoCase cases[] = {
+      // clang-format off
       {"go wtime -100 btime -100",              white, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
       {"go wtime -100 btime -100",              black, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
       {"go movetime -5",                        white, "0", "0", "false", false, 0, true,  0.0,        0.0,   false},
@@ -115,6 +118,7 @@ TEST(Go, NegativeNumbersCountAsZero) {
       {"go mate -2",                            white, "0", "0", "false", true, -1, false, 0.0,        0.0,   false},
       // Only the opponent's clock, overdrawn or not: no limit, as before.
       {"go btime -100",                         white, "0", "0", "false", false, 0, false, 0.0,        0.0,   false},
+      // clang-format on
   };
   for (const GoCase& c : cases) {
     apply(c);
@@ -167,7 +171,10 @@ TEST(Go, SearchMovesKeepsLegalMovesUpToTheNextKeyword) {
       {"go searchmoves g1f3 e2e4 depth 3", {"g1f3", "e2e4"}, 3, false},
       // Unparsable and illegal words, repetitions and words with more after
       // the move are skipped.
-      {"go searchmoves e2e5 xx e2e4 e2e4 a2a3extra a2a3q a1a1 b1c3 infinite", {"e2e4", "b1c3"}, -1, true},
+      {"go searchmoves e2e5 xx e2e4 e2e4 a2a3extra a2a3q a1a1 b1c3 infinite",
+       {"e2e4", "b1c3"},
+       -1,
+       true},
       // None legal: no restriction at all.
       {"go searchmoves e7e5 d7d5 depth 2", {}, 2, false},
       {"go depth 2 searchmoves", {}, 2, false},
@@ -193,7 +200,8 @@ TEST(Go, SearchMovesKeepsLegalMovesUpToTheNextKeyword) {
 
 TEST(Go, LimitsOfAnEarlierGoDoNotLinger) {
   apply({"go depth 5 movetime 1000", white, "0", "0", "false", true, 5, true, 5.0, 1.0, false});
-  apply({"go nodes 100 searchmoves e2e4", white, "0", "0", "false", false, 0, false, 0.0, 0.0, false});
+  apply({"go nodes 100 searchmoves e2e4", white, "0", "0", "false", false, 0, false, 0.0, 0.0,
+         false});
   apply({"go", white, "0", "0", "false", false, 0, false, 0.0, 0.0, false});
   EXPECT_FALSE(search_limits.depth_is_limited);
   EXPECT_FALSE(search_limits.time_is_limited);
@@ -204,14 +212,15 @@ TEST(Go, LimitsOfAnEarlierGoDoNotLinger) {
 
 TEST(GoDeathTest, KeywordWithoutArgumentIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* lines[] = {"go binc",  "go btime", "go depth", "go mate",  "go movestogo",
-                         "go movetime", "go nodes", "go winc", "go infinite wtime"};
+  const char* lines[] = {"go binc",     "go btime", "go depth", "go mate",          "go movestogo",
+                         "go movetime", "go nodes", "go winc",  "go infinite wtime"};
   for (const char* text : lines) {
     char line[64];
     snprintf(line, sizeof line, "%s", text);
     go_request go;
     board_t* board = start_board();
-    EXPECT_EXIT(go_parse(line, board, &go), testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
+    EXPECT_EXIT(go_parse(line, board, &go), testing::ExitedWithCode(1),
+                "^parse_go\\(\\): missing argument\n$")
         << text;
   }
 }

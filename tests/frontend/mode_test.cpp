@@ -36,10 +36,11 @@ TEST(ModeNumber, OnlyAWholeDecimalNumberInItsRange) {
     int value;
   };
   const Case cases[] = {
-      {"1", true, 1},     {"63", true, 63},   {"007", true, 7},   {"0", false, 0},
-      {"64", false, 0},   {"2x", false, 0},   {"x2", false, 0},   {"", false, 0},
-      {"-1", false, 0},   {"+1", false, 0},   {" 1", false, 0},   {"1 ", false, 0},
-      {"1.0", false, 0},  {"0x10", false, 0}, {"99999999999999999999999", false, 0},
+      {"1", true, 1},    {"63", true, 63},   {"007", true, 7},
+      {"0", false, 0},   {"64", false, 0},   {"2x", false, 0},
+      {"x2", false, 0},  {"", false, 0},     {"-1", false, 0},
+      {"+1", false, 0},  {" 1", false, 0},   {"1 ", false, 0},
+      {"1.0", false, 0}, {"0x10", false, 0}, {"99999999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     int value = -5;
@@ -67,7 +68,8 @@ TEST(CommandLine, BadArgumentsGetOneUsageLineAndStatus2) {
       {"eval --speed 0", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
       {"eval --speed 2x", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
       {"eval --speed 1 2", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
-      {"frobnicate", "usage: vesk [perft DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]"},
+      {"frobnicate",
+       "usage: vesk [perft DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]"},
   };
   for (const Case& c : cases) {
     ModeRun run = run_vesk(c.arguments);

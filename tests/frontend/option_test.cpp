@@ -82,11 +82,14 @@ TEST_F(OptionTest, SetoptionParsing) {
 }
 
 TEST_F(OptionTest, BoolAcceptsSixWordsAnyCase) {
-  struct Case { const char* text; bool value; };
+  struct Case {
+    const char* text;
+    bool value;
+  };
   const Case cases[] = {
-      {"true", true},   {"TRUE", true},  {"yes", true},    {"Yes", true}, {"1", true},
-      {"false", false}, {"no", false},   {"0", false},     {"on", false}, {"", false},
-      {"true ", false}, {"2", false},
+      {"true", true}, {"TRUE", true},   {"yes", true},    {"Yes", true},
+      {"1", true},    {"false", false}, {"no", false},    {"0", false},
+      {"on", false},  {"", false},      {"true ", false}, {"2", false},
   };
   for (const Case& c : cases) {
     option_set("Ponder", c.text);
@@ -97,10 +100,14 @@ TEST_F(OptionTest, BoolAcceptsSixWordsAnyCase) {
 TEST_F(OptionTest, IntReadsLeadingDecimal) {
   // "Search Time" (0..3600) has room for every value parsed here but the
   // saturated ones, which then read as its ends.
-  struct Case { const char* text; int value; };
+  struct Case {
+    const char* text;
+    int value;
+  };
   const Case cases[] = {
-      {"32", 32},  {"  7", 7},   {"-3", 0},  {"+5", 5},  {"12abc", 12},
-      {"abc", 0},  {"", 0},      {"99999999999", 3600}, {"-99999999999", 0},
+      {"32", 32},          {"  7", 7}, {"-3", 0}, {"+5", 5},
+      {"12abc", 12},       {"abc", 0}, {"", 0},   {"99999999999", 3600},
+      {"-99999999999", 0},
   };
   for (const Case& c : cases) {
     option_set("Search Time", c.text);
@@ -112,7 +119,11 @@ TEST_F(OptionTest, IntReadsLeadingDecimal) {
 // that no consumer multiplies or shifts a number it was not made for; the
 // listing still shows the text as sent.
 TEST_F(OptionTest, SpinOptionsReadWithinTheirDeclaredRange) {
-  struct Case { const char* option; const char* text; int value; };
+  struct Case {
+    const char* option;
+    const char* text;
+    int value;
+  };
   const Case cases[] = {
       {"Material", "10000000", 400},
       {"Material", "-1", 0},
@@ -160,7 +171,12 @@ TEST_F(OptionTest, SpinOptionsReadWithinTheirDeclaredRange) {
 }
 
 TEST_F(OptionTest, ClampedReadersKeepConsumersInRange) {
-  struct Case { const char* option; const char* text; int (*reader)(); int value; };
+  struct Case {
+    const char* option;
+    const char* text;
+    int (*reader)();
+    int value;
+  };
   const Case cases[] = {
       {"MultiPV", "0", option_get_multipv, 1},
       {"MultiPV", "3", option_get_multipv, 3},
@@ -200,7 +216,11 @@ TEST(OptionHash, SetoptionAfterInitReplacesTheTableOnlyForAUsableSize) {
   // An entry written before each setoption survives unless the table was
   // made anew.
   const uint64_t key = 0x0123456789ABCDEFull;
-  struct Case { const char* value; uint32_t entries; bool replaced; };
+  struct Case {
+    const char* value;
+    uint32_t entries;
+    bool replaced;
+  };
   const Case cases[] = {
       {"3", 1u << 18, false}, {"-2147483648", 1u << 18, false}, {"8", 1u << 19, true},
       {"1", 1u << 19, false}, {"abc", 1u << 19, false},         {"5", 1u << 18, true},

@@ -39,7 +39,10 @@ const char* const after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQ
 const char* const after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
 
 TEST_F(PositionTest, MovesArePlayedFromTheStartOrTheFen) {
-  struct Case { const char* line; const char* fen; };
+  struct Case {
+    const char* line;
+    const char* fen;
+  };
   const Case cases[] = {
       {"position startpos", start},
       {"position startpos moves e2e4 e7e5", after_e4_e5},
@@ -67,27 +70,31 @@ TEST_F(PositionTest, MovesArePlayedFromTheStartOrTheFen) {
 }
 
 TEST_F(PositionTest, BadMoveWordEndsTheWalk) {
-  struct Case { const char* line; const char* fen; };
+  struct Case {
+    const char* line;
+    const char* fen;
+  };
   const Case cases[] = {
       {"position startpos moves e2e4 xyz e7e5", after_e4},
-      {"position startpos moves e2e4 e7e5x g1f3", after_e4},   // bad promotion letter
-      {"position startpos moves e2e4 e7e5 g1", after_e4_e5},   // short word at the end
+      {"position startpos moves e2e4 e7e5x g1f3", after_e4},  // bad promotion letter
+      {"position startpos moves e2e4 e7e5 g1", after_e4_e5},  // short word at the end
       {"position startpos moves e2e4 e7e5 g", after_e4_e5},
-      {"position startpos moves e2e4 e2e4", after_e4},         // origin now empty
-      {"position startpos moves e7e5", start},                 // not the side to move
-      {"position startpos moves e2e5", start},                 // no such pawn move
-      {"position startpos moves g1g3", start},                 // no such knight move
-      {"position startpos moves e1e2", start},                 // blocked by its own pawn
-      {"position startpos moves e2e4 e7e5 e4e5", after_e4_e5}, // pawn cannot take straight on
-      {"position startpos moves e2e4 e7e5 f1c4q", after_e4_e5}, // promotion letter on a bishop move
+      {"position startpos moves e2e4 e2e4", after_e4},          // origin now empty
+      {"position startpos moves e7e5", start},                  // not the side to move
+      {"position startpos moves e2e5", start},                  // no such pawn move
+      {"position startpos moves g1g3", start},                  // no such knight move
+      {"position startpos moves e1e2", start},                  // blocked by its own pawn
+      {"position startpos moves e2e4 e7e5 e4e5", after_e4_e5},  // pawn cannot take straight on
+      {"position startpos moves e2e4 e7e5 f1c4q",
+       after_e4_e5},  // promotion letter on a bishop move
       {"position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1e2 d2d1",
-       "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1"},                    // the king walks into the rook
+       "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1"},  // the king walks into the rook
       {"position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3",
-       "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1"},                  // a pinned bishop
+       "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1"},  // a pinned bishop
       {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8",
-       "4k3/P7/8/8/8/8/8/4K3 w - - 0 1"},                     // promotion needs its piece
+       "4k3/P7/8/8/8/8/8/4K3 w - - 0 1"},  // promotion needs its piece
       {"position fen r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1 moves e1g1",
-       "r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1"},             // castling through an attacked square
+       "r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1"},  // castling through an attacked square
   };
   for (const Case& c : cases) expect_position(c.line, c.fen);
 }
@@ -96,7 +103,10 @@ TEST_F(PositionTest, BadMoveWordEndsTheWalk) {
 // FEN; inside the move list "fen" and "startpos" are words that are not
 // moves, so the list ends there and the game stays what it was.
 TEST_F(PositionTest, FenOrStartposInsideTheMovesEndsTheList) {
-  struct Case { const char* line; const char* fen; };
+  struct Case {
+    const char* line;
+    const char* fen;
+  };
   const Case cases[] = {
       {"position startpos moves e2e4 fen e7e5", after_e4},
       {"position startpos moves e2e4 fen 8/8/8/4k3/8/8/2KQ4/8 w - - 0 1", after_e4},

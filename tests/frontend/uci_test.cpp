@@ -64,10 +64,14 @@ std::string option_listing(const std::string& multipv, const std::string& book_f
          "option name Search Depth type spin default 0 min 0 max 20\n"
          "option name Ponder type check default false\n"
          "option name OwnBook type check default true\n"
-         "option name BookFile type string default " + book_file + "\n"
+         "option name BookFile type string default " +
+         book_file +
+         "\n"
          "option name Bitbases Path type string default c:/egbb/\n"
          "option name Bitbases Cache Size type spin default 16 min 16 max 1024\n"
-         "option name MultiPV type spin default " + multipv + " min 1 max 10\n"
+         "option name MultiPV type spin default " +
+         multipv +
+         " min 1 max 10\n"
          "option name NullMove Pruning type combo default Always var Always var Fail High var Never\n"
          "option name NullMove Reduction type spin default 3 min 1 max 6\n"
          "option name Verification Search type combo default Always var Always var Endgame var Never\n"
@@ -114,7 +118,10 @@ TEST(Uci, ListingShowsValuesAfterSetoption) {
 }
 
 TEST(Uci, EndOfInputEndsSilently) {
-  struct Case { const char* input; const char* out; };
+  struct Case {
+    const char* input;
+    const char* out;
+  };
   const Case cases[] = {
       {"", ""},
       {"isready\n", "readyok\n"},
@@ -130,19 +137,19 @@ TEST(Uci, EndOfInputEndsSilently) {
 
 TEST(Uci, UnknownAndMisspelledLinesAreIgnored) {
   EngineRun run = run_engine(
-      "isready \n"   // whole-line commands take no trailing blank
+      "isready \n"  // whole-line commands take no trailing blank
       " isready\n"
       "ISREADY\n"
       "uci \n"
-      "go\n"         // "go" needs its blank
+      "go\n"  // "go" needs its blank
       "position\n"
       "setoption\n"
       "hello world\n"
       "\n"
       "debug on\n"
-      "stop\n"       // idle: nothing to stop
+      "stop\n"  // idle: nothing to stop
       "ponderhit\n"
-      "ucinewgame\n" // before the first isready: nothing to clear
+      "ucinewgame\n"  // before the first isready: nothing to clear
       "setoption name No Such Option value 3\n"
       "setoption name Hash\n"
       "isready\n"
@@ -172,7 +179,8 @@ TEST(Uci, BitbaseOptionsReloadTheLibrary) {
       "setoption name Bitbases Cache Size value -5\n"
       "setoption name Hash value 8\n"
       "isready\n");
-  EXPECT_EQ(run.out, "EgbbProbe not Loaded!\nEgbbProbe not Loaded!\nEgbbProbe not Loaded!\nreadyok\n");
+  EXPECT_EQ(run.out,
+            "EgbbProbe not Loaded!\nEgbbProbe not Loaded!\nEgbbProbe not Loaded!\nreadyok\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -202,13 +210,15 @@ TEST(Uci, DelayedBestMoveHoldsTheCommandsBack) {
       "ponderhit\n"
       "go depth 1\n"
       "uci\n");
-  EXPECT_EQ(without_info(run.out), "readyok\nbestmove 0000\nbestmove 0000\n" + std::string(uci_answer_head) +
+  EXPECT_EQ(without_info(run.out), "readyok\nbestmove 0000\nbestmove 0000\n" +
+                                       std::string(uci_answer_head) +
                                        option_listing("1", "performance.bin") + "uciok\n");
   EXPECT_EQ(run.status, 0);
 }
 
 TEST(Uci, MalformedFenIsFatal) {
-  EngineRun run = run_engine("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\nisready\n");
+  EngineRun run = run_engine(
+      "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\nisready\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "board_from_fen(): bad FEN (pos=42)\n");
   EXPECT_EQ(run.status, 1);

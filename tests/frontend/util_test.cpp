@@ -15,10 +15,14 @@ TEST(Util, RandomStaysInRange) {
 }
 
 TEST(Util, StringEqualIgnoresCaseButNotLength) {
-  struct Case { const char* a; const char* b; bool equal; };
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
   const Case cases[] = {
-      {"Hash", "HASH", true},  {"Hash", "hash", true}, {"Hash", "Hash ", false},
-      {"Hash", "Has", false},  {"", "", true},         {"MultiPV", "multipv", true},
+      {"Hash", "HASH", true}, {"Hash", "hash", true}, {"Hash", "Hash ", false},
+      {"Hash", "Has", false}, {"", "", true},         {"MultiPV", "multipv", true},
   };
   for (const Case& c : cases) EXPECT_EQ(my_string_equal(c.a, c.b), c.equal) << c.a << "|" << c.b;
 }
@@ -32,10 +36,15 @@ TEST(Util, AtollReadsSignedDecimals) {
 // The conversion behind option_get_int and the go arguments: leading
 // blanks, a sign, the digits up to the first other character, saturation.
 TEST(Util, AtoiReadsLeadingDecimalAndSaturates) {
-  struct Case { const char* text; int value; };
+  struct Case {
+    const char* text;
+    int value;
+  };
   const Case cases[] = {
+      // clang-format off
       {"32", 32},  {"  7", 7},   {"-3", -3}, {"+5", 5},  {"12abc", 12},
       {"abc", 0},  {"", 0},      {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(my_atoi(c.text), c.value) << '"' << c.text << '"';
 }

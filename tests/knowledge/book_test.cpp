@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../board/board_tables.h"
 #include "board/attack.h"
 #include "board/fen.h"
 #include "board/hash.h"
@@ -24,7 +25,6 @@
 #include "frontend/option.h"
 #include "frontend/util.h"
 #include "knowledge/book.h"
-#include "../board/board_tables.h"
 
 namespace {
 
@@ -127,21 +127,17 @@ TEST_F(BookFile, EntriesAreBigEndian) {
 
 TEST_F(BookFile, FindPosIsALowerBound) {
   const uint64_t high = 0x8000000000000000ULL;
-  use_book(write_book("sorted.bin", {{1, 1, 1},
-                                     {5, 1, 1},
-                                     {5, 2, 1},
-                                     {5, 3, 1},
-                                     {9, 1, 1},
-                                     {high, 1, 1},
-                                     {high + 7, 1, 1}}));
+  use_book(write_book(
+      "sorted.bin",
+      {{1, 1, 1}, {5, 1, 1}, {5, 2, 1}, {5, 3, 1}, {9, 1, 1}, {high, 1, 1}, {high + 7, 1, 1}}));
   ASSERT_EQ(book_size(), 7);
   struct find_case {
     uint64_t key;
     int index;
   };
   const find_case cases[] = {
-      {1, 0}, {5, 1}, {9, 4}, {high, 5}, {high + 7, 6},  // present: first of its run
-      {0, 7}, {4, 7}, {10, 7}, {high + 8, 7},            // absent: book size
+      {1, 0}, {5, 1}, {9, 4},  {high, 5},     {high + 7, 6},  // present: first of its run
+      {0, 7}, {4, 7}, {10, 7}, {high + 8, 7},                 // absent: book size
   };
   for (const find_case& c : cases) EXPECT_EQ(find_pos(c.key), c.index) << c.key;
 }
@@ -155,8 +151,9 @@ TEST_F(BookFile, OneEntryIsFoundDirectly) {
 
 TEST_F(BookFile, PartialTailIsIgnored) {
   board_t* board = board_at(start_fen);
-  std::string path = write_book("tail.bin", {{board->key - 1, book_move_code("d2", "d4"), 1},
-                                             {board->key, book_move_code("e2", "e4"), 1}},
+  std::string path = write_book("tail.bin",
+                                {{board->key - 1, book_move_code("d2", "d4"), 1},
+                                 {board->key, book_move_code("e2", "e4"), 1}},
                                 std::string(15, '\xFF'));
   use_book(path);
   EXPECT_EQ(book_size(), 2);
@@ -220,8 +217,8 @@ TEST_F(BookFile, EntryMustMatchALegalMove) {
       {castling_fen, e1c1, static_cast<move_t>(move_castle | e1c1)},
       {castling_fen, book_move_code("e1", "h1"), no_move},  // king takes rook: not castling
       {castling_fen, book_move_code("e1", "a1"), no_move},
-      {start_fen, book_move_code("e2", "e5"), no_move},    // not a move of the position
-      {start_fen, book_move_code("e7", "e5"), no_move},    // the other side's move
+      {start_fen, book_move_code("e2", "e5"), no_move},  // not a move of the position
+      {start_fen, book_move_code("e7", "e5"), no_move},  // the other side's move
       {start_fen, static_cast<uint16_t>(0x1000 | book_move_code("e2", "e4")), no_move},
       {start_fen, static_cast<uint16_t>(0x8000 | book_move_code("e2", "e4")), no_move},
       // The first promotion in generation order.

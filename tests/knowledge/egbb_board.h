@@ -14,10 +14,10 @@
 #include "knowledge/egbb/egbb_position.h"
 
 inline int egbb_code_of_piece(int piece) {
-  int code = piece_is_pawn(piece)     ? 6
-             : piece_is_king(piece)   ? 1
-             : piece_is_queen(piece)  ? 2
-             : piece_is_rook_like(piece) ? 3
+  int code = piece_is_pawn(piece)          ? 6
+             : piece_is_king(piece)        ? 1
+             : piece_is_queen(piece)       ? 2
+             : piece_is_rook_like(piece)   ? 3
              : piece_is_bishop_like(piece) ? 4
                                            : 5;
   return piece_colour(piece) == black ? code + egbb_kind_count : code;
@@ -47,7 +47,8 @@ inline bool egbb_position_of_board(const board_t* board, egbb_position* position
 inline std::string fen_of_position(const egbb_position& position) {
   const char* letters = "KQRBNPkqrbnp";
   char board[egbb_square_count] = {};
-  for (int i = 0; i < position.men; i++) board[position.squares[i]] = letters[position.codes[i] - 1];
+  for (int i = 0; i < position.men; i++)
+    board[position.squares[i]] = letters[position.codes[i] - 1];
   std::string fen;
   for (int rank = 7; rank >= 0; rank--) {
     int gap = 0;

@@ -10,8 +10,8 @@
 #include "egbb_setup.h"
 
 typedef void (*egbb_load_fn)(const char* path, int cache_size, int load_mode);
-typedef int (*egbb_probe_fn)(int side, int white_king, int black_king, int piece_1,
-                             int square_1, int piece_2, int square_2, int piece_3, int square_3);
+typedef int (*egbb_probe_fn)(int side, int white_king, int black_king, int piece_1, int square_1,
+                             int piece_2, int square_2, int piece_3, int square_3);
 typedef int (*egbb_count_fn)();
 
 constexpr int egbb_test_cache = 16 << 20;

@@ -56,17 +56,17 @@ struct known_case {
 };
 
 constexpr known_case known_cases[] = {
-    {"k7/8/1K6/8/8/8/7Q/8 w", 29999},   // Qh8 mates at once
-    {"k7/1Q6/1K6/8/8/8/8/8 b", -30000},  // Black is mated
-    {"k7/8/1K6/8/8/8/8/7R w", 29999},   // Rh8 mates at once
-    {"k6R/8/1K6/8/8/8/8/8 b", -30000},   // Black is mated
-    {"K7/8/1k6/8/8/8/8/7r w", -29998},  // Kb8 is forced, then Rh1-h8 mates
-    {"K7/8/1k6/8/8/8/7q/8 b", 29999},   // colours swapped: Qh8 mates
-    {"k7/8/1K6/8/8/8/8/7N w", 0},       // a lone knight cannot mate
-    {"k7/8/1K6/8/8/8/8/6B1 w", 0},      // nor a lone bishop
-    {"7k/8/8/8/8/8/7P/7K w", 0},        // rook pawn, defending king in the corner
-    {"7k/8/8/8/8/8/8/RK5r w", 0},       // rook against rook
-    {"k7/8/1K6/8/8/8/8/Q7 w", 99999},   // Black, not to move, is in check
+    {"k7/8/1K6/8/8/8/7Q/8 w", 29999},      // Qh8 mates at once
+    {"k7/1Q6/1K6/8/8/8/8/8 b", -30000},    // Black is mated
+    {"k7/8/1K6/8/8/8/8/7R w", 29999},      // Rh8 mates at once
+    {"k6R/8/1K6/8/8/8/8/8 b", -30000},     // Black is mated
+    {"K7/8/1k6/8/8/8/8/7r w", -29998},     // Kb8 is forced, then Rh1-h8 mates
+    {"K7/8/1k6/8/8/8/7q/8 b", 29999},      // colours swapped: Qh8 mates
+    {"k7/8/1K6/8/8/8/8/7N w", 0},          // a lone knight cannot mate
+    {"k7/8/1K6/8/8/8/8/6B1 w", 0},         // nor a lone bishop
+    {"7k/8/8/8/8/8/7P/7K w", 0},           // rook pawn, defending king in the corner
+    {"7k/8/8/8/8/8/8/RK5r w", 0},          // rook against rook
+    {"k7/8/1K6/8/8/8/8/Q7 w", 99999},      // Black, not to move, is in check
     {"1k6/8/1K6/8/8/8/8/1r4NQ w", 99999},  // five men: no files for them
 };
 
@@ -114,8 +114,8 @@ TEST_F(EgbbLibrary, AgreesWithReaderForEveryPieceCode) {
   const unsigned char reader_type[13] = {0, 6, 5, 4, 3, 2, 1, 6, 5, 4, 3, 2, 1};
   const char* positions[] = {
       "8/8/2k5/8/4q3/8/1R6/5K2 w", "8/8/2k5/8/4q3/8/1R6/5K2 b", "6k1/8/8/3b4/8/8/1Q6/K7 w",
-      "6k1/8/8/3b4/8/8/1Q6/K7 b", "8/1p6/8/8/5k2/8/2B5/5K2 w", "8/1p6/8/8/5k2/8/2B5/5K2 b",
-      "K7/8/8/3n4/8/5r2/8/6k1 w", "K7/8/8/3n4/8/5r2/8/6k1 b", "8/8/8/2N2k2/8/8/5P2/2K5 w",
+      "6k1/8/8/3b4/8/8/1Q6/K7 b",  "8/1p6/8/8/5k2/8/2B5/5K2 w", "8/1p6/8/8/5k2/8/2B5/5K2 b",
+      "K7/8/8/3n4/8/5r2/8/6k1 w",  "K7/8/8/3n4/8/5r2/8/6k1 b",  "8/8/8/2N2k2/8/8/5P2/2K5 w",
       "8/8/8/2N2k2/8/8/5P2/2K5 b", "8/4p3/8/8/2k5/8/1P6/6K1 w", "8/4p3/8/8/2k5/8/1P6/6K1 b",
   };
   for (const char* position : positions) {
@@ -136,8 +136,8 @@ TEST_F(EgbbLibrary, AgreesWithReaderForEveryPieceCode) {
     white_squares[white_size] = black_squares[black_size] = 64;  // no square
     white_types[white_size] = black_types[black_size] = 0;       // no piece
     unsigned info = 0, plies = 0;
-    ASSERT_TRUE(reader_probe(a.side, 64, 0, white_squares, black_squares, white_types,
-                             black_types, &info, &plies))
+    ASSERT_TRUE(reader_probe(a.side, 64, 0, white_squares, black_squares, white_types, black_types,
+                             &info, &plies))
         << position;
     // Reader results: 0 draw, 1 White mates, 2 Black mates.
     int expected = 0;
@@ -175,8 +175,8 @@ TEST_F(EgbbLibrary, ReloadFollowsTheNewDirectory) {
 // caller gets.
 TEST_F(EgbbLibrary, ThreadsProbingAtOnceAgree) {
   const char* positions[] = {
-      "8/8/8/8/8/8/k6P/7K w",     "4k3/8/8/8/8/8/8/4K2R w", "8/8/3k4/8/8/2N5/2B5/4K3 b",
-      "8/3q4/8/8/3k4/8/8/R3K3 w", "8/8/2k5/8/4q3/8/1R6/5K2 b", "7k/8/8/8/8/8/7P/7K w",
+      "8/8/8/8/8/8/k6P/7K w",      "4k3/8/8/8/8/8/8/4K2R w",    "8/8/3k4/8/8/2N5/2B5/4K3 b",
+      "8/3q4/8/8/3k4/8/8/R3K3 w",  "8/8/2k5/8/4q3/8/1R6/5K2 b", "7k/8/8/8/8/8/7P/7K w",
       "8/4p3/8/8/2k5/8/1P6/6K1 w", "K7/8/8/3n4/8/5r2/8/6k1 b",
   };
   constexpr int position_count = sizeof positions / sizeof positions[0];

@@ -64,7 +64,8 @@ TEST_F(EngineKnowledge, BookMoveIsPlayedWithoutSearch) {
   EXPECT_EQ(out.find("info depth "), std::string::npos) << out;
   EXPECT_NE(out.find("bestmove g1h3\n"), std::string::npos) << out;
 
-  out = run_engine(dir, "setoption name OwnBook value false\nposition startpos\ngo depth 4\nquit\n");
+  out =
+      run_engine(dir, "setoption name OwnBook value false\nposition startpos\ngo depth 4\nquit\n");
   EXPECT_NE(out.find("info depth 4"), std::string::npos) << out;
   EXPECT_EQ(out.find("bestmove g1h3"), std::string::npos) << out;
 }
@@ -78,7 +79,8 @@ TEST_F(EngineKnowledge, BookFileOptionTakesEffectAtOnce) {
 }
 
 TEST_F(EngineKnowledge, WithoutLibraryTheEngineSaysSoOnceAndSearches) {
-  std::string out = run_engine(dir, "position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1\ngo depth 3\nquit\n");
+  std::string out =
+      run_engine(dir, "position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1\ngo depth 3\nquit\n");
   EXPECT_EQ(count_of(out, "EgbbProbe not Loaded!\n"), 1) << out;
   EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
 }
@@ -131,7 +133,7 @@ TEST_F(EngineBitbases, ScoresHaveTheRightKind) {
   const kind_case cases[] = {
       {"8/8/3k4/8/8/2r5/8/R3K3 w - - 0 1", "score cp 0"},   // rook against rook
       {"8/8/8/8/1k6/8/6p1/R3K3 w - - 0 1", "score mate "},  // the rook stops the pawn
-      {"K7/8/8/8/8/8/1kp5/7R w - - 0 1", "score cp 0"},    // the pawn is too far on
+      {"K7/8/8/8/8/8/1kp5/7R w - - 0 1", "score cp 0"},     // the pawn is too far on
   };
   for (const kind_case& c : cases) {
     std::string score = search(c.fen, 6);
@@ -160,7 +162,10 @@ TEST_F(EngineBitbases, FourThreadsAgreeWithOne) {
 // because the tables were asked about the position after it without the
 // en-passant capture that saves White; the king move keeps the win.
 TEST_F(EngineBitbases, DoubleStepIntoEnPassantIsNotTakenForAWin) {
-  struct Case { const char* fen; const char* best; };
+  struct Case {
+    const char* fen;
+    const char* best;
+  };
   const Case cases[] = {
       {"7K/4p3/1k6/3P4/8/8/8/8 b - - 0 1", "bestmove b6c5"},
       {"K7/3p4/6k1/4P3/8/8/8/8 b - - 0 1", "bestmove g6f5"},

@@ -124,8 +124,8 @@ TEST_F(KbnkTable, KnownPositions) {
   for (const known_case& c : cases) {
     egbb_args a = args_from_text(c.fen);
     egbb_position position;
-    ASSERT_TRUE(egbb_position_read(a.side, a.white_king, a.black_king, a.pieces, a.squares,
-                                   &position))
+    ASSERT_TRUE(
+        egbb_position_read(a.side, a.white_king, a.black_king, a.pieces, a.squares, &position))
         << c.fen;
     EXPECT_EQ(kbnk_mate_plies(position, c.winner), c.plies) << c.fen;
   }
@@ -135,8 +135,8 @@ TEST_F(KbnkTable, KnownPositions) {
 TEST_F(KbnkTable, AbsentTableAnswersNothing) {
   egbb_args a = args_from_text("8/8/7N/8/8/8/8/K1k1B3 w");
   egbb_position position;
-  ASSERT_TRUE(egbb_position_read(a.side, a.white_king, a.black_king, a.pieces, a.squares,
-                                 &position));
+  ASSERT_TRUE(
+      egbb_position_read(a.side, a.white_king, a.black_king, a.pieces, a.squares, &position));
   kbnk_release();
   EXPECT_FALSE(kbnk_ready());
   EXPECT_EQ(kbnk_mate_plies(position, 0), -1);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../board/board_tables.h"
 #include "board/attack.h"
 #include "board/fen.h"
 #include "board/hash.h"
@@ -17,7 +18,6 @@
 #include "egbb_setup.h"
 #include "eval/value.h"
 #include "knowledge/probe.h"
-#include "../board/board_tables.h"
 
 namespace {
 
@@ -138,10 +138,10 @@ TEST(BitbaseValue, NearerResultsScoreHigher) {
     int value;
   };
   const value_case cases[] = {
-      {29800, 3, 29797},   {-29800, 3, -29797}, {29744, 3, 29744}, {-29744, 3, -29744},
-      {3100, 3, 2980},     {-3100, 3, -2980},   {3000, 3, 3000},   {-3000, 3, -3000},
-      {0, 7, 0},           {29999, 0, 29999},   {29999, 10, 29989}, {-30000, 4, -29996},
-      {29743, 1, 29703},   {-29743, 1, -29703},
+      {29800, 3, 29797}, {-29800, 3, -29797}, {29744, 3, 29744},  {-29744, 3, -29744},
+      {3100, 3, 2980},   {-3100, 3, -2980},   {3000, 3, 3000},    {-3000, 3, -3000},
+      {0, 7, 0},         {29999, 0, 29999},   {29999, 10, 29989}, {-30000, 4, -29996},
+      {29743, 1, 29703}, {-29743, 1, -29703},
   };
   for (const value_case& c : cases) {
     EXPECT_EQ(bitbase_value(c.raw, c.height), c.value) << c.raw << " at " << c.height;
@@ -176,6 +176,7 @@ TEST_F(BitbaseBoard, ProbeRules) {
     bool wanted;
   };
   const rule_case cases[] = {
+      // clang-format off
       {six, 0, 0, 6, 9, false},           {six, white_pawn, e1, 6, 9, false},
       {five, 0, 0, 6, 9, true},           {five, 0, 0, 5, 9, false},
       {five, 0, 0, 7, 9, false},          {five, white_knight, 0, 5, 9, false},
@@ -185,6 +186,7 @@ TEST_F(BitbaseBoard, ProbeRules) {
       {four, 0, 0, 5, 9, false},          {four, white_king, 0, 5, 9, false},
       {four, black_pawn, 0, 1, 9, true},  {four, white_queen, square_make(file_d, rank_5), 1, 9, true},
       {four, 0, 0, 0, 1, true},
+      // clang-format on
   };
   for (const rule_case& c : cases) {
     const board_t* board = board_at(c.fen, c.last_mover, c.last_tactical_to);
@@ -250,11 +252,11 @@ TEST_F(BitbaseProbe, ProbeGivesNodeValue) {
     int value;
   };
   const node_case cases[] = {
-      {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 6, true, 29993},     // mate in one, 6 plies down
-      {"k6R/8/1K6/8/8/8/8/8 b - - 0 1", 6, true, -29994},    // mated here
-      {"7k/8/8/8/8/8/7P/7K w - - 0 1", 6, true, 0},          // the corner draw
-      {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 5, false, 0},        // above L: no probe
-      {"1k6/8/1K6/8/8/8/8/1r4NQ w - - 0 1", 6, false, 0},    // five men: unknown
+      {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 6, true, 29993},   // mate in one, 6 plies down
+      {"k6R/8/1K6/8/8/8/8/8 b - - 0 1", 6, true, -29994},  // mated here
+      {"7k/8/8/8/8/8/7P/7K w - - 0 1", 6, true, 0},        // the corner draw
+      {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 5, false, 0},      // above L: no probe
+      {"1k6/8/1K6/8/8/8/8/1r4NQ w - - 0 1", 6, false, 0},  // five men: unknown
   };
   for (const node_case& c : cases) {
     int value = 12345;
@@ -274,7 +276,10 @@ TEST_F(BitbaseProbe, ProbeGivesNodeValue) {
 // (here a win for Black, where d5xe6 saves White). Such a position is not
 // probed; the same men without the right are.
 TEST_F(BitbaseProbe, NoProbeWhereEnPassantIsLegal) {
-  struct Case { const char* fen; bool probed; };
+  struct Case {
+    const char* fen;
+    bool probed;
+  };
   const Case cases[] = {
       {"7K/8/1k6/3Pp3/8/8/8/8 w - e6 0 1", false},
       {"7K/8/1k6/3Pp3/8/8/8/8 w - - 0 1", true},

@@ -129,7 +129,8 @@ TEST_F(SyzygyEngine, BadDirectoriesFailToLoad) {
 
 // Gaviota files beside the Syzygy ones: the mate distance is exact.
 TEST_F(SyzygyEngine, GaviotaFilesBesideGiveMateDistances) {
-  if (!egbb_reads_gaviota() || !gaviota_files_present()) GTEST_SKIP() << "no Gaviota reader or files";
+  if (!egbb_reads_gaviota() || !gaviota_files_present())
+    GTEST_SKIP() << "no Gaviota reader or files";
   scratch.push_back(make_scratch_dir("vesk_both_"));
   link_files(syzygy_dir(), scratch[0]);
   link_files(gaviota_dir(), scratch[0]);

@@ -38,6 +38,7 @@ TEST(SyzygyNames, NamesGiveTheMaterial) {
     int men;
   };
   const name_case cases[] = {
+      // clang-format off
       {"KRvK.rtbw", true, true, 3},      {"KQPvKR.rtbz", true, false, 5},
       {"KvK.rtbw", true, true, 2},       {"KBNNvKQR.rtbw", true, true, 7},
       {"KRvK.rtbw.part", false, false, 0}, {"KRvK.gtb.cp4", false, false, 0},
@@ -45,6 +46,7 @@ TEST(SyzygyNames, NamesGiveTheMaterial) {
       {"RKvK.rtbw", false, false, 0},    {"KRvKvK.rtbw", false, false, 0},
       {"KRK.rtbw", false, false, 0},     {"vK.rtbw", false, false, 0},
       {"KXvK.rtbw", false, false, 0},    {"MD5SUMS", false, false, 0},
+      // clang-format on
   };
   for (const name_case& c : cases) {
     syzygy_table_name name;
@@ -175,7 +177,8 @@ TEST_F(SyzygyFiles, SamplePositionsAreQuiet) {
       EXPECT_FALSE(egbb_square_attacked(sample, sample.squares[i], enemy)) << table.men;
     }
     for (int colour = 0; colour < 2; colour++) {
-      for (int kind = 0; kind < 6; kind++) EXPECT_EQ(counts[colour][kind], table.counts[colour][kind]);
+      for (int kind = 0; kind < 6; kind++)
+        EXPECT_EQ(counts[colour][kind], table.counts[colour][kind]);
     }
     int codes[3] = {0, 0, 0}, squares[3] = {0, 0, 0};
     for (int i = 2; i < sample.men; i++) {

@@ -15,8 +15,8 @@ namespace {
 egbb_position position_of(const char* text) {
   egbb_args a = args_from_text(text);
   egbb_position position{};
-  bool valid = egbb_position_read(a.side, a.white_king, a.black_king, a.pieces, a.squares,
-                                  &position);
+  bool valid =
+      egbb_position_read(a.side, a.white_king, a.black_king, a.pieces, a.squares, &position);
   EXPECT_TRUE(valid) << text;
   return position;
 }
@@ -32,13 +32,13 @@ TEST(SyzygyScore, ResultKindsGiveTheirBands) {
       {wdl_win, 1234, syzygy_win_base + 1234},
       {wdl_win, syzygy_order_max, syzygy_win_base + syzygy_order_max},
       {wdl_win, syzygy_order_max + 500, syzygy_win_base + syzygy_order_max},  // clamped
-      {wdl_win, -40, syzygy_win_base},                                         // clamped
+      {wdl_win, -40, syzygy_win_base},                                        // clamped
       {wdl_loss, 0, -syzygy_win_base},
       {wdl_loss, 1234, -syzygy_win_base - 1234},
-      {wdl_cursed_win, 1234, 1},    // won, but drawn by the fifty-move rule
+      {wdl_cursed_win, 1234, 1},     // won, but drawn by the fifty-move rule
       {wdl_blessed_loss, 1234, -1},  // lost, but saved by it
       {wdl_draw, 1234, 0},
-      {5, 0, 99999},  // no such kind
+      {5, 0, 99999},            // no such kind
       {0xFFFFFFFFu, 0, 99999},  // libfathom's failed probe
   };
   for (const score_case& c : cases) {
@@ -65,14 +65,14 @@ TEST(SyzygyOrder, ZeroingMovesRaiseProgress) {
     const char* after;
   };
   const move_case raised[] = {
-      {"4k3/8/8/8/8/8/4P3/4K3 w", "4k3/8/8/8/8/4P3/8/4K3 b"},        // pawn push
-      {"4k3/8/8/8/8/8/4P3/4K3 w", "4k3/8/8/8/4P3/8/8/4K3 b"},        // double push
-      {"4k3/8/8/8/8/8/1p6/4K3 b", "4k3/8/8/8/8/8/8/1q2K3 w"},        // promotion
-      {"2k5/4P3/8/8/8/8/8/4K3 w", "2k1Q3/8/8/8/8/8/8/4K3 b"},        // promotion, other side
-      {"4k3/8/8/3r4/8/8/Q7/4K3 w", "4k3/8/8/3Q4/8/8/8/4K3 b"},       // a piece captured
-      {"4k3/8/8/3p4/4P3/8/8/4K3 w", "4k3/8/8/3P4/8/8/8/4K3 b"},      // pawn takes pawn
-      {"4k3/8/8/8/8/8/6p1/4K2R b", "4k3/8/8/8/8/8/8/4K2q w"},        // capture and promotion
-      {"8/8/8/8/8/2k4N/1P6/7K b", "8/8/8/8/8/7N/1k6/7K w"},          // a pawn captured
+      {"4k3/8/8/8/8/8/4P3/4K3 w", "4k3/8/8/8/8/4P3/8/4K3 b"},    // pawn push
+      {"4k3/8/8/8/8/8/4P3/4K3 w", "4k3/8/8/8/4P3/8/8/4K3 b"},    // double push
+      {"4k3/8/8/8/8/8/1p6/4K3 b", "4k3/8/8/8/8/8/8/1q2K3 w"},    // promotion
+      {"2k5/4P3/8/8/8/8/8/4K3 w", "2k1Q3/8/8/8/8/8/8/4K3 b"},    // promotion, other side
+      {"4k3/8/8/3r4/8/8/Q7/4K3 w", "4k3/8/8/3Q4/8/8/8/4K3 b"},   // a piece captured
+      {"4k3/8/8/3p4/4P3/8/8/4K3 w", "4k3/8/8/3P4/8/8/8/4K3 b"},  // pawn takes pawn
+      {"4k3/8/8/8/8/8/6p1/4K2R b", "4k3/8/8/8/8/8/8/4K2q w"},    // capture and promotion
+      {"8/8/8/8/8/2k4N/1P6/7K b", "8/8/8/8/8/7N/1k6/7K w"},      // a pawn captured
   };
   for (const move_case& c : raised) {
     EXPECT_GT(syzygy_progress(position_of(c.after)), syzygy_progress(position_of(c.before)))
@@ -96,7 +96,7 @@ TEST(SyzygyOrder, ProgressOutweighsDrive) {
     int steps;
   };
   const stage_case cases[] = {
-      {"k7/8/1K6/8/8/8/4P3/8 w", "8/8/8/3k4/8/4P3/8/K7 w", 1},    // the pawn one rank on
+      {"k7/8/1K6/8/8/8/4P3/8 w", "8/8/8/3k4/8/4P3/8/K7 w", 1},   // the pawn one rank on
       {"k7/1R6/2K5/8/8/8/8/4B3 b", "8/8/8/3k4/8/8/8/K6R b", 7},  // the bishop gone
   };
   for (const stage_case& c : cases) {
@@ -111,9 +111,9 @@ TEST(SyzygyOrder, ProgressOutweighsDrive) {
 // higher; the same in colour-mirrored positions for the other winner.
 TEST(SyzygyOrder, DriveRewardsCorneringTheKing) {
   const char* better_first[][2] = {
-      {"k7/8/8/8/8/8/8/K6R w", "8/8/8/3k4/8/8/8/K6R w"},  // corner over centre
-      {"3k4/8/8/8/8/8/8/K6R w", "8/8/8/3k4/8/8/8/K6R w"},  // edge over centre
-      {"k7/8/8/8/8/8/8/K6R w", "3k4/8/8/8/8/8/8/K6R w"},   // corner over edge
+      {"k7/8/8/8/8/8/8/K6R w", "8/8/8/3k4/8/8/8/K6R w"},    // corner over centre
+      {"3k4/8/8/8/8/8/8/K6R w", "8/8/8/3k4/8/8/8/K6R w"},   // edge over centre
+      {"k7/8/8/8/8/8/8/K6R w", "3k4/8/8/8/8/8/8/K6R w"},    // corner over edge
       {"8/8/8/3k4/8/3K4/8/7R w", "8/8/8/3k4/8/8/8/K6R w"},  // kings nearer
   };
   for (const auto& pair : better_first) {

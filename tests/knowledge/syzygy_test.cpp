@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -28,7 +28,15 @@ typedef unsigned (*fathom_wdl_fn)(uint64_t, uint64_t, uint64_t, uint64_t, uint64
                                   uint64_t, uint64_t, unsigned, bool);
 constexpr unsigned fathom_failed = 0xFFFFFFFFu;
 
-enum answer_kind { kind_loss, kind_blessed, kind_draw, kind_cursed, kind_win, kind_unknown, kind_other };
+enum answer_kind {
+  kind_loss,
+  kind_blessed,
+  kind_draw,
+  kind_cursed,
+  kind_win,
+  kind_unknown,
+  kind_other
+};
 
 answer_kind kind_of_answer(int answer) {
   if (answer == 99999) return kind_unknown;
@@ -41,7 +49,9 @@ answer_kind kind_of_answer(int answer) {
 }
 
 answer_kind kind_of_fathom(unsigned wdl) {
-  return wdl == fathom_failed ? kind_unknown : wdl <= 4 ? static_cast<answer_kind>(wdl) : kind_other;
+  return wdl == fathom_failed ? kind_unknown
+         : wdl <= 4           ? static_cast<answer_kind>(wdl)
+                              : kind_other;
 }
 
 class SyzygyLibrary : public ::testing::Test {
@@ -89,15 +99,19 @@ struct table_positions {
 
   bool next(egbb_args* args) {
     for (int attempt = 0; attempt < 1000; attempt++) {
-      egbb_args a = {static_cast<int>(random() % 2), static_cast<int>(random() % 64),
-                     static_cast<int>(random() % 64), {0, 0, 0}, {0, 0, 0}};
+      egbb_args a = {static_cast<int>(random() % 2),
+                     static_cast<int>(random() % 64),
+                     static_cast<int>(random() % 64),
+                     {0, 0, 0},
+                     {0, 0, 0}};
       int pairs = 0;
       for (int colour = 0; colour < 2; colour++) {
         for (char letter : colour == 0 ? white : black) {
           int code = static_cast<int>(strchr(egbb_code_letters, letter) - egbb_code_letters) + 1;
           a.pieces[pairs] = colour == 0 ? code : code + 6;
           bool pawn = letter == 'P';
-          a.squares[pairs] = pawn ? 8 + static_cast<int>(random() % 48) : static_cast<int>(random() % 64);
+          a.squares[pairs] =
+              pawn ? 8 + static_cast<int>(random() % 48) : static_cast<int>(random() % 64);
           pairs++;
         }
       }
@@ -161,16 +175,16 @@ TEST_F(SyzygyLibrary, HandCheckedPositions) {
     answer_kind kind;
   };
   const known_case cases[] = {
-      {"4k3/8/8/8/8/8/8/4K2R w", kind_win},     // K+R vs K
+      {"4k3/8/8/8/8/8/8/4K2R w", kind_win},  // K+R vs K
       {"4k3/8/8/8/8/8/8/4K2R b", kind_loss},
-      {"4K3/8/8/8/8/8/8/4k2r b", kind_win},     // colours swapped
-      {"k7/1Q6/1K6/8/8/8/8/8 b", kind_loss},    // Black is mated
-      {"k7/8/1K6/8/8/8/8/Q7 b", kind_loss},     // Black in check, to move
-      {"8/8/3k4/8/8/2r5/8/R3K3 w", kind_draw},  // rook against rook
+      {"4K3/8/8/8/8/8/8/4k2r b", kind_win},      // colours swapped
+      {"k7/1Q6/1K6/8/8/8/8/8 b", kind_loss},     // Black is mated
+      {"k7/8/1K6/8/8/8/8/Q7 b", kind_loss},      // Black in check, to move
+      {"8/8/3k4/8/8/2r5/8/R3K3 w", kind_draw},   // rook against rook
       {"8/8/8/4k3/8/8/1p6/2B1K3 w", kind_draw},  // the bishop holds the pawn
-      {"8/8/8/8/8/4k3/4P3/4K3 w", kind_draw},   // king and pawn against king
+      {"8/8/8/8/8/4k3/4P3/4K3 w", kind_draw},    // king and pawn against king
       {"4k3/8/4K3/4P3/8/8/8/8 w", kind_win},
-      {"8/8/3k4/8/8/8/r7/KQ6 w", kind_win},     // the queen takes the rook
+      {"8/8/3k4/8/8/8/r7/KQ6 w", kind_win},      // the queen takes the rook
       {"k7/8/8/8/8/8/8/KQRN4 w", kind_unknown},  // five men: no such file here
   };
   for (const known_case& c : cases) {
@@ -183,27 +197,27 @@ TEST_F(SyzygyLibrary, HandCheckedPositions) {
 // guard is not simply refusing everything.
 TEST_F(SyzygyLibrary, MalformedArgumentsAreUnknown) {
   const egbb_args malformed[] = {
-      {2, 4, 60, {3, 0, 0}, {7, 0, 0}},     // side out of range
+      {2, 4, 60, {3, 0, 0}, {7, 0, 0}},  // side out of range
       {-1, 4, 60, {3, 0, 0}, {7, 0, 0}},
-      {0, 64, 60, {3, 0, 0}, {7, 0, 0}},    // king off the board
+      {0, 64, 60, {3, 0, 0}, {7, 0, 0}},  // king off the board
       {0, 4, -1, {3, 0, 0}, {7, 0, 0}},
-      {0, 4, 4, {3, 0, 0}, {7, 0, 0}},      // both kings on one square
-      {0, 4, 60, {3, 3, 0}, {7, 7, 0}},     // two men on one square
-      {0, 4, 60, {3, 0, 0}, {4, 0, 0}},     // a man on a king
-      {0, 4, 60, {1, 0, 0}, {7, 0, 0}},     // a third king
+      {0, 4, 4, {3, 0, 0}, {7, 0, 0}},   // both kings on one square
+      {0, 4, 60, {3, 3, 0}, {7, 7, 0}},  // two men on one square
+      {0, 4, 60, {3, 0, 0}, {4, 0, 0}},  // a man on a king
+      {0, 4, 60, {1, 0, 0}, {7, 0, 0}},  // a third king
       {0, 4, 60, {7, 0, 0}, {7, 0, 0}},
-      {0, 4, 60, {13, 0, 0}, {7, 0, 0}},    // no such piece
+      {0, 4, 60, {13, 0, 0}, {7, 0, 0}},  // no such piece
       {0, 4, 60, {-2, 0, 0}, {7, 0, 0}},
-      {0, 4, 60, {3, 0, 0}, {64, 0, 0}},    // a man off the board
+      {0, 4, 60, {3, 0, 0}, {64, 0, 0}},  // a man off the board
       {0, 4, 60, {3, 0, 0}, {-8, 0, 0}},
-      {0, 4, 60, {6, 0, 0}, {3, 0, 0}},     // White pawn on the first rank
-      {0, 4, 60, {6, 0, 0}, {59, 0, 0}},    // White pawn on the last rank
-      {0, 4, 60, {12, 0, 0}, {2, 0, 0}},    // Black pawn on the first rank
-      {0, 4, 60, {12, 0, 0}, {62, 0, 0}},   // Black pawn on the last rank
-      {0, 4, 60, {3, 0, 0}, {52, 0, 0}},    // Black in check, White to move
-      {1, 4, 60, {9, 0, 0}, {12, 0, 0}},    // White in check, Black to move
-      {0, 4, 12, {3, 0, 0}, {40, 0, 0}},    // the kings side by side
-      {0, 4, 60, {12, 0, 0}, {11, 0, 0}},   // a Black pawn gives check, White to move: fine
+      {0, 4, 60, {6, 0, 0}, {3, 0, 0}},    // White pawn on the first rank
+      {0, 4, 60, {6, 0, 0}, {59, 0, 0}},   // White pawn on the last rank
+      {0, 4, 60, {12, 0, 0}, {2, 0, 0}},   // Black pawn on the first rank
+      {0, 4, 60, {12, 0, 0}, {62, 0, 0}},  // Black pawn on the last rank
+      {0, 4, 60, {3, 0, 0}, {52, 0, 0}},   // Black in check, White to move
+      {1, 4, 60, {9, 0, 0}, {12, 0, 0}},   // White in check, Black to move
+      {0, 4, 12, {3, 0, 0}, {40, 0, 0}},   // the kings side by side
+      {0, 4, 60, {12, 0, 0}, {11, 0, 0}},  // a Black pawn gives check, White to move: fine
   };
   constexpr int count = sizeof malformed / sizeof malformed[0];
   for (int i = 0; i < count - 1; i++) {
@@ -253,7 +267,8 @@ TEST_F(SyzygyLibrary, FourThreadsRightAfterALoad) {
     for (size_t i = 0; i < n; i++) {
       int alone = library.probe(positions[i]);
       for (int t = 0; t < thread_count; t++) {
-        EXPECT_EQ(answers[t][i], alone) << "round " << round << " thread " << t << " position " << i;
+        EXPECT_EQ(answers[t][i], alone)
+            << "round " << round << " thread " << t << " position " << i;
       }
     }
   }
@@ -322,7 +337,8 @@ TEST_F(SyzygyLibrary, BadDirectoriesAreNotUsed) {
 // the Gaviota files give a win or loss its exact mate distance; where one
 // format lacks a table, the other answers alone.
 TEST_F(SyzygyLibrary, BothFormatsSplitTheWork) {
-  if (!egbb_reads_gaviota() || !gaviota_files_present()) GTEST_SKIP() << "no Gaviota reader or files";
+  if (!egbb_reads_gaviota() || !gaviota_files_present())
+    GTEST_SKIP() << "no Gaviota reader or files";
   const char* decisive[] = {
       "k7/8/1K6/8/8/8/7Q/8 w",   // K+Q vs K, mate in one
       "k7/1Q6/1K6/8/8/8/8/8 b",  // mated
@@ -343,9 +359,9 @@ TEST_F(SyzygyLibrary, BothFormatsSplitTheWork) {
   for (size_t i = 0; i < mates.size(); i++) {
     EXPECT_EQ(library.probe(decisive[i]), mates[i]) << decisive[i];
   }
-  EXPECT_EQ(library.probe("8/8/3k4/8/8/2r5/8/R3K3 w"), 0);       // drawn
+  EXPECT_EQ(library.probe("8/8/3k4/8/8/2r5/8/R3K3 w"), 0);  // drawn
   EXPECT_EQ(library.probe("8/8/8/4k3/8/8/1p6/2B1K3 w"), 0);
-  EXPECT_EQ(library.probe("k7/8/8/8/8/8/8/KQRN4 w"), 99999);     // five men: no file of either kind
+  EXPECT_EQ(library.probe("k7/8/8/8/8/8/8/KQRN4 w"), 99999);  // five men: no file of either kind
   // K+R vs K has no Gaviota file here: a Syzygy win.
   EXPECT_EQ(kind_of_answer(library.probe("4k3/8/8/8/8/8/8/4K2R w")), kind_win);
 }

@@ -118,8 +118,7 @@ class EnginePipe {
     if (in_ >= 0) close(in_);
     in_ = -1;
     std::string line;
-    while (read_line(&line)) {
-    }
+    while (read_line(&line)) {}
     int raw = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(safety_ms);
     while (waitpid(pid_, &raw, WNOHANG) == 0) {

@@ -132,7 +132,8 @@ class MultiPv : public ::testing::TestWithParam<int> {
     // After a completed first iteration (its summary line), every line is known.
     bool first_iteration_done = false;
     for (size_t i = from; i < lines.size() && !starts_with(lines[i], "bestmove "); i++) {
-      first_iteration_done = first_iteration_done || starts_with(lines[i], "info depth 1 seldepth ");
+      first_iteration_done =
+          first_iteration_done || starts_with(lines[i], "info depth 1 seldepth ");
     }
     if (first_iteration_done) {
       EXPECT_EQ(static_cast<int>(blocks.back().size()), full) << context;

@@ -15,8 +15,12 @@ class PvTest : public ::testing::Test {
     square_init();
     piece_init();
   }
-  static move_t e2e4() { return move_make(square_make(file_e, rank_2), square_make(file_e, rank_4)); }
-  static move_t e7e5() { return move_make(square_make(file_e, rank_7), square_make(file_e, rank_5)); }
+  static move_t e2e4() {
+    return move_make(square_make(file_e, rank_2), square_make(file_e, rank_4));
+  }
+  static move_t e7e5() {
+    return move_make(square_make(file_e, rank_7), square_make(file_e, rank_5));
+  }
 };
 
 }  // namespace
@@ -55,10 +59,17 @@ TEST_F(PvTest, CatOfAFullChildStaysInsideTheLine) {
 
 TEST_F(PvTest, TextListsMovesThatFit) {
   pv_line line = {e2e4(), e7e5(), null_move, no_move};
-  struct Case { int size; const char* text; };
+  struct Case {
+    int size;
+    const char* text;
+  };
   const Case cases[] = {
-      {512, "e2e4 e7e5 null"}, {15, "e2e4 e7e5 null"}, {14, "e2e4 e7e5"},
-      {10, "e2e4 e7e5"},       {9, "e2e4"},            {4, ""},
+      {512, "e2e4 e7e5 null"},
+      {15, "e2e4 e7e5 null"},
+      {14, "e2e4 e7e5"},
+      {10, "e2e4 e7e5"},
+      {9, "e2e4"},
+      {4, ""},
   };
   for (const Case& c : cases) {
     char buffer[512];

@@ -103,7 +103,7 @@ TEST_F(SearchFull, MateScoresCountPliesFromTheRoot) {
   const Case cases[] = {
       {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1, value_mate - 1},  // Ra8 mates at once
       {"k7/8/6R1/7R/8/8/8/6K1 w - - 0 1", 4, value_mate - 3},       // Rh7 and Rg8
-      {"7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 4, 2 - value_mate},         // Kh7 forced, then Qg7#
+      {"7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 4, 2 - value_mate},        // Kh7 forced, then Qg7#
   };
   for (const Case& c : cases) {
     start(c.fen);
@@ -120,10 +120,10 @@ TEST_F(SearchFull, PositionsWithoutLegalMove) {
     int value;
   };
   const Case cases[] = {
-      {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 3, value_draw},         // stalemate
+      {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 3, value_draw},          // stalemate
       {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 3, 3 - value_mate},     // checkmate
       {"k7/1Q6/1K6/8/8/8/8/8 b - - 100 80", 1, 1 - value_mate},  // mate on the 100th ply
-      {"k7/8/1K6/8/8/8/8/1Q6 b - - 100 80", 1, value_draw},       // fifty moves, no mate
+      {"k7/8/1K6/8/8/8/8/1Q6 b - - 100 80", 1, value_draw},      // fifty moves, no mate
   };
   for (const Case& c : cases) {
     start(c.fen);
@@ -203,7 +203,7 @@ TEST_F(SearchFull, DeltaPruning) {
   const Case cases[] = {
       {"4k3/8/8/p7/8/8/8/R3K3 w - - 0 1", "true", false},
       {"4k3/8/8/p7/8/8/8/R3K3 w - - 0 1", "false", true},
-      {"8/8/8/p3k3/8/8/8/R3K3 w - - 0 1", "true", true},  // Rxa5 gives check
+      {"8/8/8/p3k3/8/8/8/R3K3 w - - 0 1", "true", true},   // Rxa5 gives check
       {"4k3/p7/1P6/8/8/8/8/4K3 w - - 0 1", "true", true},  // bxa7 reaches the seventh rank
   };
   for (const Case& c : cases) {
@@ -235,8 +235,8 @@ TEST_F(SearchFull, TableCutOffs) {
       {1, bound_lower, 29990, node_cut, 100, true, 29988},  // mate bound from a shallow entry
       {1, bound_upper, 50, node_cut, 100, false, 0},        // shallow, no mate
       {10, bound_upper, 50, node_all, 100, true, 50},
-      {10, bound_lower, 50, node_cut, 100, false, 0},       // a lower bound below beta
-      {10, bound_exact, 32000, node_cut, 100, false, 0},    // off the scale
+      {10, bound_lower, 50, node_cut, 100, false, 0},     // a lower bound below beta
+      {10, bound_exact, 32000, node_cut, 100, false, 0},  // off the scale
   };
   const int height = 2;
   for (const Case& c : cases) {
@@ -376,7 +376,11 @@ TEST_F(SearchFull, OptionsBecomeParameters) {
   }
 
   // The same text for two reductions (1..6) and two margins (0..500).
-  struct Reduction { const char* text; int reduction; int margin; };
+  struct Reduction {
+    const char* text;
+    int reduction;
+    int margin;
+  };
   const Reduction reductions[] = {
       {"0", 1, 0}, {"4", 4, 4}, {"7", 6, 7}, {"-2147483648", 1, 0}, {"2147483647", 6, 500},
   };
@@ -495,29 +499,23 @@ TEST_F(SearchFull, ExtensionsByNodeType) {
   const char* bad_check = "4k3/7p/p7/8/8/8/7P/4KB2 w - - 0 1";   // Bb5+ loses the bishop
   const char* safe_check = "4k3/p6p/8/8/8/8/7P/4KB2 w - - 0 1";  // Bb5+ is safe
   const char* passer = "4k3/7p/8/8/3P4/8/7P/4K3 w - - 0 1";
-  const char* blocked = "4k3/4p2p/8/8/3P4/8/7P/4K3 w - - 0 1";   // e7 guards d6
+  const char* blocked = "4k3/4p2p/8/8/3P4/8/7P/4K3 w - - 0 1";  // e7 guards d6
   const char* trade = "4k3/2p4p/3p4/4p3/3P4/8/5P1P/4K3 w - - 0 1";
-  const char* simple = "4k3/8/8/3b4/8/8/8/3RK1N1 w - - 0 1";     // rook, knight against bishop
+  const char* simple = "4k3/8/8/3b4/8/8/8/3RK1N1 w - - 0 1";  // rook, knight against bishop
   const char* crowded = "4k3/8/8/3b4/8/8/8/3RK1Nn w - - 0 1";
-  const char* one_reply = "8/p6p/8/8/8/2k5/7P/K6r w - - 0 1";     // Ka2 is the only move
+  const char* one_reply = "8/p6p/8/8/8/2k5/7P/K6r w - - 0 1";  // Ka2 is the only move
   // d7+ loses the pawn to the king: an exchange of exactly -100, the floor
   // above which (inclusive) a check extends at non-PV nodes.
   const char* pawn_check = "4k3/7p/3P4/8/8/8/7P/4K3 w - - 0 1";
   const Case cases[] = {
-      {pawn_check, "d6d7", node_cut, false, true},
-      {pawn_check, "d6d7", node_all, false, true},
-      {bad_check, "f1b5", node_cut, false, false},
-      {bad_check, "f1b5", node_pv, false, true},
-      {safe_check, "f1b5", node_cut, false, true},
-      {passer, "d4d5", node_pv, false, true},
-      {passer, "d4d5", node_cut, false, false},
-      {blocked, "d4d5", node_pv, false, false},
-      {bad_check, "e1d2", node_pv, false, false},
-      {trade, "d4e5", node_pv, false, true},
+      {pawn_check, "d6d7", node_cut, false, true}, {pawn_check, "d6d7", node_all, false, true},
+      {bad_check, "f1b5", node_cut, false, false}, {bad_check, "f1b5", node_pv, false, true},
+      {safe_check, "f1b5", node_cut, false, true}, {passer, "d4d5", node_pv, false, true},
+      {passer, "d4d5", node_cut, false, false},    {blocked, "d4d5", node_pv, false, false},
+      {bad_check, "e1d2", node_pv, false, false},  {trade, "d4e5", node_pv, false, true},
       {trade, "d4e5", node_pv, true, false},  // no second capture extension in a row
-      {simple, "d1d5", node_pv, true, true},   // into a bare ending: extended all the same
-      {crowded, "d1d5", node_pv, true, false},
-      {one_reply, "a1a2", node_pv, false, true},
+      {simple, "d1d5", node_pv, true, true},  // into a bare ending: extended all the same
+      {crowded, "d1d5", node_pv, true, false},     {one_reply, "a1a2", node_pv, false, true},
   };
   option_set("Vesk Lazy Eval", "false");
   start(pawn_check);
@@ -595,9 +593,7 @@ TEST_F(SearchFullQuietNode, LateMoveReductions) {
     int full_depth_moves;
   };
   const Case cases[] = {
-      {"true", node_all, 3},
-      {"true", node_pv, 6},
-      {"false", node_all, -1},  // every move
+      {"true", node_all, 3}, {"true", node_pv, 6}, {"false", node_all, -1},  // every move
   };
   for (const Case& c : cases) {
     option_set("History Pruning", c.reductions);
@@ -611,7 +607,8 @@ TEST_F(SearchFullQuietNode, LateMoveReductions) {
     if (c.full_depth_moves < 0) {
       EXPECT_EQ(counts[1], 0) << c.reductions;
     } else {
-      EXPECT_EQ(counts[2] + counts[3], c.full_depth_moves + 1) << c.reductions << " " << c.node_type;
+      EXPECT_EQ(counts[2] + counts[3], c.full_depth_moves + 1)
+          << c.reductions << " " << c.node_type;
       EXPECT_EQ(counts[1], legal - c.full_depth_moves - 1) << c.reductions << " " << c.node_type;
     }
   }
@@ -663,8 +660,11 @@ TEST_F(SearchFull, InternalIterativeDeepening) {
     bool searched_twice;
   };
   const Case cases[] = {
-      {3, -value_mate, 1, false}, {4, -value_mate, 2, false}, {5, -value_mate, 2, false},
-      {6, -value_mate, 3, false}, {8, -value_mate, 4, false},
+      {3, -value_mate, 1, false},
+      {4, -value_mate, 2, false},
+      {5, -value_mate, 2, false},
+      {6, -value_mate, 3, false},
+      {8, -value_mate, 4, false},
       {3, 2000, 1, true},  // the shallow search fails low and is repeated
   };
   // search_check must not read the test's standard input; restored however
@@ -713,8 +713,8 @@ TEST_F(SearchFull, Razoring) {
     bool razored;
   };
   const Case cases[] = {
-      {"Always", 1, 301, true},  {"Always", 1, 300, false}, {"Always", 2, 301, false},
-      {"Never", 3, 301, true},   {"Never", 4, 301, false},
+      {"Always", 1, 301, true}, {"Always", 1, 300, false}, {"Always", 2, 301, false},
+      {"Never", 3, 301, true},  {"Never", 4, 301, false},
   };
   option_set("Vesk Lazy Eval", "false");
   for (const Case& c : cases) {
@@ -900,8 +900,7 @@ TEST_F(SearchFull, NullMoveEvaluationTest) {
     int beta_above_eval;
     bool null_tried;
   };
-  const Case cases[] = {
-      {"Fail High", 50, false}, {"Fail High", -50, true}, {"Always", 50, true}};
+  const Case cases[] = {{"Fail High", 50, false}, {"Fail High", -50, true}, {"Always", 50, true}};
   option_set("Vesk Lazy Eval", "false");
   option_set("Verification Search", "Never");
   for (const Case& c : cases) {

@@ -61,7 +61,8 @@ class SearchReport : public ::testing::Test {
   // returns the lines printed, as the search loop prints them.
   static std::vector<std::string> pass_done(int k, int depth) {
     testing::internal::CaptureStdout();
-    if (display_pass_done(k, depth, search_limits.multipv + 1)) display_send(search_limits.multipv + 1);
+    if (display_pass_done(k, depth, search_limits.multipv + 1))
+      display_send(search_limits.multipv + 1);
     return captured_lines();
   }
 
@@ -157,52 +158,68 @@ const Step done(int k, int depth) { return {true, 0, k, depth, 0, nullptr}; }
 
 TEST_F(SearchReport, BlocksShowDistinctMovesInOrderOfScore) {
   const BlockCase cases[] = {
-      {"completed lines keep their order; a higher later line is held to the line above", 2,
-       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 30, "d2d4"), done(1, 3), r(0, 2, 3, 40, "g1f3")},
+      {"completed lines keep their order; a higher later line is held to the line above",
+       2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 30, "d2d4"), done(1, 3),
+        r(0, 2, 3, 40, "g1f3")},
        {"e2e4 50", "d2d4 30", "g1f3 30"}},
-      {"line 1 of a new iteration scores below the old lines: they are held to its value", 2,
-       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
-        done(2, 3), r(0, 0, 4, 20, "e2e4")},
+      {"line 1 of a new iteration scores below the old lines: they are held to its value",
+       2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3),
+        r(0, 2, 3, 30, "g1f3"), done(2, 3), r(0, 0, 4, 20, "e2e4")},
        {"e2e4 20", "d2d4 20", "g1f3 20"}},
-      {"the running pass does not bound the old lines; its line takes its place by value", 2,
-       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
-        done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4), r(0, 1, 4, 15, "d2d4")},
+      {"the running pass does not bound the old lines; its line takes its place by value",
+       2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3),
+        r(0, 2, 3, 30, "g1f3"), done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4),
+        r(0, 1, 4, 15, "d2d4")},
        {"e2e4 20", "g1f3 20", "d2d4 15"}},
-      {"once the pass has completed, its line comes first", 2,
-       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
-        done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4), r(0, 1, 4, 15, "d2d4"), done(1, 4)},
+      {"once the pass has completed, its line comes first",
+       2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3),
+        r(0, 2, 3, 30, "g1f3"), done(2, 3), r(0, 0, 4, 20, "e2e4"), done(0, 4),
+        r(0, 1, 4, 15, "d2d4"), done(1, 4)},
        {"e2e4 20", "d2d4 15", "g1f3 15"}},
-      {"the last pass of an iteration replaces an older line when it completes", 2,
-       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "c2c4"),
-        done(2, 3), r(0, 0, 4, 45, "e2e4"), done(0, 4), r(0, 1, 4, 35, "d2d4"), done(1, 4),
-        r(0, 2, 4, 10, "g1f3"), done(2, 4)},
+      {"the last pass of an iteration replaces an older line when it completes",
+       2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3),
+        r(0, 2, 3, 30, "c2c4"), done(2, 3), r(0, 0, 4, 45, "e2e4"), done(0, 4),
+        r(0, 1, 4, 35, "d2d4"), done(1, 4), r(0, 2, 4, 10, "g1f3"), done(2, 4)},
        {"e2e4 45", "d2d4 35", "g1f3 10"}},
-      {"a best move beaten in its pass stays below the new one", 1,
+      {"a best move beaten in its pass stays below the new one",
+       1,
        {r(0, 0, 2, 10, "a2a3"), r(0, 0, 2, 50, "e2e4")},
        {"e2e4 50", "a2a3 10"}},
-      {"a helper's line 1 that was line 2 is shown once; the line it displaces follows", 2,
-       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "g1f3"),
-        done(2, 3), r(1, 0, 4, 60, "d2d4")},
+      {"a helper's line 1 that was line 2 is shown once; the line it displaces follows",
+       2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3),
+        r(0, 2, 3, 30, "g1f3"), done(2, 3), r(1, 0, 4, 60, "d2d4")},
        {"d2d4 60", "e2e4 50", "g1f3 30"}},
-      {"a helper's deeper line of a move outlives the main thread's shallower one", 2,
-       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3), r(0, 2, 3, 30, "c2c4"),
-        done(2, 3), r(1, 0, 5, 60, "d2d4"), r(1, 0, 5, 70, "e2e4"), r(0, 0, 4, 45, "e2e4"), done(0, 4),
-        r(0, 1, 4, 35, "d2d4")},
+      {"a helper's deeper line of a move outlives the main thread's shallower one",
+       2,
+       {r(0, 0, 3, 50, "e2e4"), done(0, 3), r(0, 1, 3, 40, "d2d4"), done(1, 3),
+        r(0, 2, 3, 30, "c2c4"), done(2, 3), r(1, 0, 5, 60, "d2d4"), r(1, 0, 5, 70, "e2e4"),
+        r(0, 0, 4, 45, "e2e4"), done(0, 4), r(0, 1, 4, 35, "d2d4")},
        {"e2e4 70", "d2d4 60", "c2c4 30"}},
-      {"more moves than the table keeps: the best ones stay", 1,
+      {"more moves than the table keeps: the best ones stay",
+       1,
        {r(0, 0, 2, 1, "a2a3"), r(0, 0, 2, 2, "a2a4"), r(0, 0, 2, 3, "b2b3"), r(0, 0, 2, 4, "b2b4"),
         r(0, 0, 2, 5, "c2c3"), r(0, 0, 2, 6, "c2c4"), r(0, 0, 2, 7, "d2d3"), r(0, 0, 2, 8, "d2d4"),
-        r(0, 0, 2, 9, "e2e3"), r(0, 0, 2, 10, "e2e4"), r(0, 0, 2, 11, "f2f3"), r(0, 0, 2, 12, "f2f4"),
-        r(0, 0, 2, 13, "g2g3"), r(0, 0, 2, 14, "g2g4")},
+        r(0, 0, 2, 9, "e2e3"), r(0, 0, 2, 10, "e2e4"), r(0, 0, 2, 11, "f2f3"),
+        r(0, 0, 2, 12, "f2f4"), r(0, 0, 2, 13, "g2g3"), r(0, 0, 2, 14, "g2g4")},
        {"g2g4 14", "g2g3 13"}},
-      {"a helper ahead of the first iteration: only lines with a move", 2,
+      {"a helper ahead of the first iteration: only lines with a move",
+       2,
        {r(0, 0, 1, 20, "e2e4"), r(1, 0, 2, 30, "d2d4")},
        {"d2d4 30", "e2e4 20"}},
-      {"lines older than the previous iteration are left out", 1,
-       {r(0, 0, 1, 50, "e2e4"), done(0, 1), r(0, 1, 1, 40, "a2a3"), done(1, 1), r(0, 0, 2, 45, "e2e4"),
-        done(0, 2), r(0, 1, 2, 35, "d2d4"), done(1, 2), r(0, 0, 3, 44, "e2e4")},
+      {"lines older than the previous iteration are left out",
+       1,
+       {r(0, 0, 1, 50, "e2e4"), done(0, 1), r(0, 1, 1, 40, "a2a3"), done(1, 1),
+        r(0, 0, 2, 45, "e2e4"), done(0, 2), r(0, 1, 2, 35, "d2d4"), done(1, 2),
+        r(0, 0, 3, 44, "e2e4")},
        {"e2e4 44", "d2d4 35"}},
-      {"a mate score held to a lower line is shown as that line's score", 1,
+      {"a mate score held to a lower line is shown as that line's score",
+       1,
        {r(0, 0, 3, 29995, "e2e4"), done(0, 3), r(0, 1, 3, 29993, "d2d4"), done(1, 3),
         r(0, 0, 4, 29997, "d2d4"), done(0, 4), r(0, 1, 4, 29999, "e2e4")},
        {"d2d4 mate 2", "e2e4 mate 2"}},
@@ -212,8 +229,9 @@ TEST_F(SearchReport, BlocksShowDistinctMovesInOrderOfScore) {
     search_limits.multipv = c.multipv;
     std::vector<std::string> printed;
     for (const Step& step : c.steps) {
-      auto lines = step.done ? pass_done(step.k, step.depth)
-                             : report(step.thread, step.k, step.depth, step.value, bound_exact, {step.move});
+      auto lines =
+          step.done ? pass_done(step.k, step.depth)
+                    : report(step.thread, step.k, step.depth, step.value, bound_exact, {step.move});
       printed.insert(printed.end(), lines.begin(), lines.end());
     }
     size_t start = printed.size();
@@ -245,7 +263,7 @@ struct EntryCase {
 
 TEST_F(SearchReport, FirstLineEntersOnlyWhenDeeperOrBetter) {
   const EntryCase cases[] = {
-      {0, 3, 4, 90, false}, {0, 3, 5, 10, false}, {0, 3, 5, 11, true}, {0, 3, 6, -50, true},
+      {0, 3, 4, 90, false}, {0, 3, 5, 10, false}, {0, 3, 5, 11, true},  {0, 3, 6, -50, true},
       {3, 1, 5, 10, true},  {3, 0, 5, 10, true},  {1, 3, 5, 10, false}, {3, 0, 5, 9, false},
   };
   for (const EntryCase& c : cases) {
@@ -297,9 +315,13 @@ struct DropCase {
 
 TEST_F(SearchReport, MainThreadValueDropClearsEasyMoveAndLimit) {
   const DropCase cases[] = {
-      {0, 0, 3, 50, true}, {0, 0, 3, 51, false}, {0, 0, 3, -200, true}, {0, 0, 1, -200, false},
+      {0, 0, 3, 50, true},
+      {0, 0, 3, 51, false},
+      {0, 0, 3, -200, true},
+      {0, 0, 1, -200, false},
       // A later MultiPV line is measured against the same last value.
-      {0, 1, 3, -200, true}, {0, 1, 3, 60, false},
+      {0, 1, 3, -200, true},
+      {0, 1, 3, 60, false},
       // A helper's result leaves the main thread's bookkeeping alone.
       {1, 0, 3, -200, false},
   };

@@ -41,7 +41,8 @@ TEST(SearchClear, EveryRecordOfEverySlotIsFresh) {
       result.pv[0] = 796;
     }
   }
-  search_limits.depth_is_limited = search_limits.time_is_limited = search_limits.nodes_are_limited = true;
+  search_limits.depth_is_limited = search_limits.time_is_limited = search_limits.nodes_are_limited =
+      true;
   search_limits.infinite = true;
 
   search_clear();

@@ -76,9 +76,8 @@ class SearchEngine : public ::testing::Test {
   std::string finish_search(const std::string& fen) {
     std::string best = engine.wait_for(is_bestmove);
     EXPECT_FALSE(best.empty()) << "no bestmove";
-    std::string move = best.substr(9, best.find(' ', 9) == std::string::npos
-                                          ? std::string::npos
-                                          : best.find(' ', 9) - 9);
+    std::string move = best.substr(
+        9, best.find(' ', 9) == std::string::npos ? std::string::npos : best.find(' ', 9) - 9);
     std::set<std::string> legal = legal_moves(fen);
     if (!legal.empty()) {
       EXPECT_TRUE(legal.count(move)) << best;
@@ -241,8 +240,9 @@ TEST_F(SearchEngine, InfoLinesFollowTheirFormats) {
   const std::regex formats[] = {
       std::regex("info depth \\d+"),
       std::regex("info depth \\d+ seldepth \\d+ time \\d+ nodes \\d+ nps \\d+"),
-      std::regex("info multipv 1 depth \\d+ seldepth \\d+ score (cp|mate) -?\\d+( lowerbound| upperbound)? "
-                 "time \\d+ nodes \\d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*"),
+      std::regex(
+          "info multipv 1 depth \\d+ seldepth \\d+ score (cp|mate) -?\\d+( lowerbound| upperbound)? "
+          "time \\d+ nodes \\d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*"),
       std::regex("info time \\d+ nodes \\d+ nps \\d+ cpuload \\d+"),
       std::regex("info hashfull \\d+"),
       std::regex("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+"),
@@ -256,7 +256,8 @@ TEST_F(SearchEngine, InfoLinesFollowTheirFormats) {
   ASSERT_GE(search_lines.size(), 4u);
   for (size_t i = 0; i + 1 < search_lines.size(); i++) {
     bool known = false;
-    for (const std::regex& format : formats) known = known || std::regex_match(search_lines[i], format);
+    for (const std::regex& format : formats)
+      known = known || std::regex_match(search_lines[i], format);
     EXPECT_TRUE(known) << search_lines[i];
   }
   size_t last = search_lines.size() - 1;
@@ -293,8 +294,7 @@ struct MultiPvCase {
 
 TEST_F(SearchEngine, MultiPvPrintsOneLinePerVariationEachIteration) {
   const MultiPvCase cases[] = {
-      {start_position, 3},
-      {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 2},  // only Ka7 and Kb8
+      {start_position, 3}, {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 2},  // only Ka7 and Kb8
   };
   for (const MultiPvCase& c : cases) {
     EnginePipe pipe;

@@ -153,15 +153,20 @@ TEST_F(SortTest, HistoryBoundTestAgreesWithTheRatio) {
     while (sort_next(&sort, thread) != no_move) {
       int value = sort_hist_value(&sort, thread);
       int drawn = static_cast<int>(random() % (2 * history_ratio_max + 2));
-      for (int bound : {0, 1, value - 1, value, value + 1, drawn, history_ratio_max, history_ratio_max + 1}) {
-        ASSERT_EQ(sort_hist_value_below(&sort, bound, thread), value < bound) << value << " " << bound;
+      for (int bound :
+           {0, 1, value - 1, value, value + 1, drawn, history_ratio_max, history_ratio_max + 1}) {
+        ASSERT_EQ(sort_hist_value_below(&sort, bound, thread), value < bound)
+            << value << " " << bound;
       }
     }
   }
 }
 
 TEST_F(SortTest, TransMoveIsReturnedOnceWhateverItIs) {
-  struct Case { const char* trans; const char* killer; };
+  struct Case {
+    const char* trans;
+    const char* killer;
+  };
   const Case cases[] = {
       {"a1b1", "a1b1"},   // also killer 1
       {"g4h5", "a1b1"},   // a good capture
@@ -183,8 +188,12 @@ TEST_F(SortTest, ImpossibleTransMovesAndKillersAreSkipped) {
   // a rook moving diagonally, the pinned bishop leaving the pin, a rook
   // "promotion", garbage bits, the null move.
   load("4r1k1/8/8/8/8/8/4B3/R3K2R w KQ - 0 1");
-  const move_t codes[] = {move("c3c4"), move("a1b2"), move("e2d3"), move_make_flags(a1, a8, promote_queen),
-                          static_cast<move_t>(0xFFFF), null_move};
+  const move_t codes[] = {move("c3c4"),
+                          move("a1b2"),
+                          move("e2d3"),
+                          move_make_flags(a1, a8, promote_queen),
+                          static_cast<move_t>(0xFFFF),
+                          null_move};
   for (move_t code : codes) {
     set_killers(code, move("e1c1"));
     std::vector<move_t> moves = walk(code);
@@ -238,11 +247,13 @@ TEST_F(SortTest, QuietMovesAreStablySortedByHistory) {
   const int scores[] = {0, 0, 0, 1, 7, 7, 300, history_max - 1};
   for (int round = 0; round < 50; round++) {
     for (int i = 0; i < quiet.size; i++) {
-      history_table[thread][history_index(quiet.moves[i], &board)] = static_cast<uint16_t>(scores[random() % 8]);
+      history_table[thread][history_index(quiet.moves[i], &board)] =
+          static_cast<uint16_t>(scores[random() % 8]);
     }
     std::vector<move_t> expected(quiet.moves, quiet.moves + quiet.size);
     auto score = [&](move_t m) { return history_table[thread][history_index(m, &board)]; };
-    std::stable_sort(expected.begin(), expected.end(), [&](move_t a, move_t b) { return score(a) > score(b); });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](move_t a, move_t b) { return score(a) > score(b); });
     std::vector<move_t> got;
     for (move_t m : walk(no_move)) {
       if (!move_is_tactical(m, &board)) got.push_back(m);
@@ -271,18 +282,22 @@ TEST_F(SortTest, InCheckEvasionsOnlyOrderedWhole) {
 }
 
 TEST_F(SortTest, CaptureValueClassifiesGoodAndBad) {
-  struct Case { const char* fen; const char* move; int value; };
+  struct Case {
+    const char* fen;
+    const char* move;
+    int value;
+  };
   const Case cases[] = {
-      {ordering_fen, "g4h5", 23 + 4000},     // pawn takes rook: good without exchange
-      {ordering_fen, "h1h5", 20 + 4000},     // equal value
-      {ordering_fen, "d1d5", 1 - 28000},     // queen takes a defended pawn
-      {ordering_fen, "b7b8q", -1 + 4000},    // safe queen promotion
-      {ordering_fen, "b7b8r", -2 - 28000},   // under-promotions are bad
+      {ordering_fen, "g4h5", 23 + 4000},    // pawn takes rook: good without exchange
+      {ordering_fen, "h1h5", 20 + 4000},    // equal value
+      {ordering_fen, "d1d5", 1 - 28000},    // queen takes a defended pawn
+      {ordering_fen, "b7b8q", -1 + 4000},   // safe queen promotion
+      {ordering_fen, "b7b8r", -2 - 28000},  // under-promotions are bad
       {ordering_fen, "b7b8n", -4 - 28000},
-      {"r6k/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", -1 - 28000},    // promotion square lost
+      {"r6k/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", -1 - 28000},  // promotion square lost
       {"r1n4k/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7c8q", 6 * 1 - 0 + 5 + 4000},  // capture-promotion
-      {"7k/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 5 + 4000},     // en passant
-      {"7k/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 1 + 4000},      // undefended pawn: exchange wins it
+      {"7k/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 5 + 4000},                // en passant
+      {"7k/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 1 + 4000},  // undefended pawn: exchange wins it
   };
   for (const Case& c : cases) {
     load(c.fen);
@@ -295,7 +310,8 @@ TEST_F(SortTest, NoteMovesValuesEveryKindOfMove) {
   history_table[thread][history_index(move("f2f3"), &board)] = 300;
   list_t list;
   list.size = 0;
-  for (const char* t : {"d1d3", "g4h5", "d1d5", "a1b1", "a1c1", "f2f3", "e1f1"}) list_add(&list, move(t));
+  for (const char* t : {"d1d3", "g4h5", "d1d5", "a1b1", "a1c1", "f2f3", "e1f1"})
+    list_add(&list, move(t));
   note_moves(&list, &board, height, move("d1d3"), thread);
   const int expected[] = {32766, 4023, -27999, 4, 2, 300 - 24000, -24000};
   for (int i = 0; i < list.size; i++) EXPECT_EQ(list.values[i], expected[i]) << text(list.moves[i]);
@@ -338,7 +354,8 @@ TEST(SortHistory, RewardShiftsKillersAndHalvesOnOverflow) {
   sort_reset(2);
   move_t g1f3 = move_parse("g1f3", &board);
   move_t e2e4 = move_parse("e2e4", &board);
-  move_t capture_like = move_make_flags(square_make(file_e, rank_2), square_make(file_e, rank_8), 0);
+  move_t capture_like =
+      move_make_flags(square_make(file_e, rank_2), square_make(file_e, rank_8), 0);
 
   history_reward(g1f3, &board, 3, 7, 1);
   history_reward(g1f3, &board, 2, 7, 1);  // the same move again: no duplicate
@@ -397,7 +414,8 @@ TEST(SortHistory, HitAndTotalCountersHalveAtTheLimit) {
   EXPECT_EQ(hist_tot_table[0][index], 8192);
 
   // Not quiet: ignored.
-  move_t promotion = move_make_flags(square_make(file_b, rank_7), square_make(file_b, rank_8), promote_queen);
+  move_t promotion =
+      move_make_flags(square_make(file_b, rank_7), square_make(file_b, rank_8), promote_queen);
   int promotion_index = history_index(promotion, &board);
   int before = hist_tot_table[0][promotion_index];
   history_bad(promotion, &board, 0);

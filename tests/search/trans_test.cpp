@@ -41,18 +41,26 @@ class TransTest : public ::testing::Test {
 }  // namespace
 
 TEST(TransSize, EntryCountIsPowerOfTwoFromHash) {
-  struct Case { int megabytes; uint32_t entries; };
+  struct Case {
+    int megabytes;
+    uint32_t entries;
+  };
   const Case cases[] = {
+      // clang-format off
       {16, 1u << 20},   {100, 1u << 22},  {4, 1u << 18},     {1024, 1u << 26},
       {1, 1u << 20},    {3, 1u << 20},    {-7, 1u << 20},    // below the minimum: as 16
       {1025, 1u << 26}, {2048, 1u << 26}, {5000, 1u << 26},  // above the maximum: as 1024
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(trans_entry_count(c.megabytes), c.entries) << c.megabytes;
 }
 
 TEST(TransSize, AllocFollowsHashOption) {
   option_init();
-  struct Case { const char* hash; uint32_t entries; };
+  struct Case {
+    const char* hash;
+    uint32_t entries;
+  };
   const Case cases[] = {{"16", 1u << 20}, {"3", 1u << 20}, {"1", 1u << 20}, {"8", 1u << 19}};
   for (const Case& c : cases) {
     option_set("Hash", c.hash);
@@ -165,7 +173,11 @@ TEST_F(TransTest, MoveOnlyEntryKeepsResultOfExistingEntry) {
 
 TEST_F(TransTest, ReplacementOrderInACurrentCluster) {
   // Four current entries {depth, flags}; the fifth key evicts the expected one.
-  struct Case { int depth[4]; int flags[4]; int victim; };
+  struct Case {
+    int depth[4];
+    int flags[4];
+    int victim;
+  };
   const Case cases[] = {
       {{5, 3, 7, 4}, {3, 3, 3, 3}, 1},  // smallest depth
       {{5, 5, 5, 5}, {3, 1, 2, 3}, 1},  // equal depths: fewer bound flags
@@ -179,11 +191,13 @@ TEST_F(TransTest, ReplacementOrderInACurrentCluster) {
   for (const Case& c : cases) {
     trans_clear(&table);
     trans_set_date(&table, 1);
-    for (int i = 0; i < 4; i++) trans_write(&table, key_at(5000, 10 + i), 1, c.depth[i], c.flags[i], 0);
+    for (int i = 0; i < 4; i++)
+      trans_write(&table, key_at(5000, 10 + i), 1, c.depth[i], c.flags[i], 0);
     for (int i = 0; i < 4; i++) ASSERT_TRUE(present(key_at(5000, 10 + i)));
     trans_write(&table, key_at(5000, 99), 1, 1, 0, 0);
     EXPECT_TRUE(present(key_at(5000, 99)));
-    for (int i = 0; i < 4; i++) EXPECT_EQ(present(key_at(5000, 10 + i)), i != c.victim) << "slot " << i;
+    for (int i = 0; i < 4; i++)
+      EXPECT_EQ(present(key_at(5000, 10 + i)), i != c.victim) << "slot " << i;
   }
 }
 
@@ -252,14 +266,17 @@ TEST(TransThreads, ConcurrentWritersNeverYieldMismatchedEntries) {
       for (int i = 0; i < rounds; i++) {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
         // 64 clusters, 16 keys each: plenty of collisions between threads.
-        uint64_t key = key_at(static_cast<uint32_t>(state & 63), static_cast<uint32_t>((state >> 8) & 15) + 1);
+        uint64_t key =
+            key_at(static_cast<uint32_t>(state & 63), static_cast<uint32_t>((state >> 8) & 15) + 1);
         move_t move = static_cast<move_t>(key >> 32 | (key & 63) << 6);
         int value = static_cast<int>(key & 63) * 10 - static_cast<int>(key >> 32);
         if (i % 3 == 0) {
-          trans_write(&table, key, move, static_cast<int>((state >> 20) % 63) + 1, bound_exact, value);
+          trans_write(&table, key, move, static_cast<int>((state >> 20) % 63) + 1, bound_exact,
+                      value);
         } else {
           trans_hit hit;
-          if (trans_probe(&table, key, &hit) && (hit.move != move || hit.value != value)) mismatches[t]++;
+          if (trans_probe(&table, key, &hit) && (hit.move != move || hit.value != value))
+            mismatches[t]++;
         }
       }
     });
