@@ -8,6 +8,8 @@
 // The rows in listing order. Row "Vesk History Threshold" is hidden from the
 // interface but is otherwise an ordinary row. A spin row's range is given
 // here once: the listing prints it and option_get_int holds values to it.
+// The rows from "Move Overhead" on come after the original table, so that
+// an interface that knows the original rows by position still finds them.
 static option_row option_table[] = {
     // clang-format off
     // name                                listed default            type     min          max  choices                               value
@@ -47,6 +49,9 @@ static option_row option_table[] = {
     {option_vesk_extended_history_pruning, true,  "false",           "check",   0,           0, nullptr,                              nullptr},
     {option_vesk_history_threshold,        false, "40",              "spin",    0,         100, nullptr,                              nullptr},
     {option_threads,                       true,  "2",               "spin",    1,  thread_max, nullptr,                              nullptr},
+    {option_move_overhead,                 true,  "0",               "spin",    0,        5000, nullptr,                              nullptr},
+    {option_clear_hash,                    true,  "",                "button",  0,           0, nullptr,                              nullptr},
+    {option_syzygy_path,                   true,  option_empty_text, "string",  0,           0, nullptr,                              nullptr},
     {nullptr,                              false, nullptr,           nullptr,   0,           0, nullptr,                              nullptr},
     // clang-format on
 };
@@ -59,12 +64,17 @@ void option_init() {
 
 static bool row_is_spin(const option_row* row) { return strcmp(row->type, "spin") == 0; }
 
+static bool row_is_button(const option_row* row) { return strcmp(row->type, "button") == 0; }
+
 void option_list(void (*line)(const char* text)) {
   // The size of send()'s line: a longer value is cut at the same place.
   char text[4096];
   for (const option_row* row = option_table; row->name != nullptr; row++) {
     if (!row->declare) continue;
-    if (row_is_spin(row)) {
+    if (row_is_button(row)) {
+      // A button has no value to show.
+      snprintf(text, sizeof text, "option name %s type %s", row->name, row->type);
+    } else if (row_is_spin(row)) {
       snprintf(text, sizeof text, "option name %s type %s default %s min %d max %d", row->name,
                row->type, row->value, row->min, row->max);
     } else if (row->choices != nullptr && row->choices[0] != '\0') {
@@ -136,7 +146,14 @@ int option_get_hash() {
 const char* option_setoption(char* line) {
   char* name = strstr(line, "name ");
   char* value = strstr(line, "value ");
-  if (name == nullptr || value == nullptr || value < name) return nullptr;
+  if (name == nullptr) return nullptr;
+  if (value == nullptr) {
+    // A button is pressed without a value: the rest of the line names it.
+    name += strlen("name ");
+    const option_row* row = option_find(name);
+    return row != nullptr && row_is_button(row) ? name : nullptr;
+  }
+  if (value < name) return nullptr;
   name += strlen("name ");
   // "setoption name value x": the name would have to end before it starts.
   if (value <= name) return nullptr;

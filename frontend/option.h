@@ -50,13 +50,20 @@ constexpr const char* option_vesk_king_safety              = "Vesk King Safety";
 constexpr const char* option_vesk_extended_history_pruning = "Vesk Extended History Pruning";
 constexpr const char* option_vesk_history_threshold        = "Vesk History Threshold";
 constexpr const char* option_threads                       = "Number of Threads";
+// Rows after the original table, for what current interfaces and scripts set.
+constexpr const char* option_move_overhead                 = "Move Overhead";
+constexpr const char* option_clear_hash                    = "Clear Hash";
+constexpr const char* option_syzygy_path                   = "SyzygyPath";
 // clang-format on
+
+// The value of a string row that stands for no text, as interfaces show it.
+constexpr const char* option_empty_text = "<empty>";
 
 struct option_row {
   const char* name;  // nullptr in the end row
   bool declare;      // whether option_list shows the row
   const char* default_text;
-  const char* type;     // "spin", "check", "string" or "combo"
+  const char* type;     // "spin", "check", "string", "combo" or "button"
   int min;              // spin rows: the declared range, listed as "min %d max %d";
   int max;              // 0 and 0 for the other rows
   const char* choices;  // combo rows: the "var ..." text; nullptr for the others
@@ -92,6 +99,8 @@ int option_get_hash();
 // The parsing half of "setoption": finds "name " and "value ", cuts the line
 // between them and stores the value. Returns the option name (pointing into
 // the line) when the line had both parts in order, whether or not the name
-// is known; nullptr when the line is ignored. parse_setoption in the protocol
-// adds the immediate effects.
+// is known; nullptr when the line is ignored. A line with "name " and no
+// "value " names a button row being pressed ("setoption name Clear Hash"):
+// that name is returned and nothing is stored. parse_setoption in the
+// protocol adds the immediate effects.
 const char* option_setoption(char* line);

@@ -197,16 +197,36 @@ void parse_position(char* line) {
   }
 }
 
+// The directory the bitbases come from: "Bitbases Path" or "SyzygyPath",
+// whichever was set last (start-up loads from the first one's default).
+static const char* bitbase_path_option = option_bitbases_path;
+
+static void reload_bitbases() {
+  const char* path = option_get_string(bitbase_path_option);
+  // Interfaces send SyzygyPath empty, or as their word for empty, to say
+  // that there are no tables.
+  if (bitbase_path_option == option_syzygy_path &&
+      (path[0] == '\0' || string_equal(path, option_empty_text))) {
+    egbb_unload();
+    return;
+  }
+  // Read within its declared range, the size in bytes fits an int.
+  int megabytes = option_get_int(option_bitbases_cache_size);
+  egbb_loaded = LoadEgbbLibrary(path, megabytes << 20);
+  if (!egbb_loaded) send("EgbbProbe not Loaded!");
+}
+
 void parse_setoption(char* line) {
   const char* name = option_setoption(line);
   if (name == nullptr) return;
-  if (my_string_equal(name, option_bitbases_path) ||
+  if (my_string_equal(name, option_bitbases_path)) bitbase_path_option = option_bitbases_path;
+  if (my_string_equal(name, option_syzygy_path)) bitbase_path_option = option_syzygy_path;
+  if (my_string_equal(name, option_bitbases_path) || my_string_equal(name, option_syzygy_path) ||
       my_string_equal(name, option_bitbases_cache_size)) {
-    // Read within its declared range (16..1024), the size in bytes fits an int.
-    int megabytes = option_get_int(option_bitbases_cache_size);
-    egbb_loaded = LoadEgbbLibrary(option_get_string(option_bitbases_path), megabytes << 20);
-    if (!egbb_loaded) send("EgbbProbe not Loaded!");
+    reload_bitbases();
   }
+  // Before the set-up the tables are empty anyway.
+  if (init_done && my_string_equal(name, option_clear_hash)) search_tables_clear();
   // A size below the minimum keeps the old table.
   if (init_done && my_string_equal(name, option_hash) && option_get_hash() != hash_below_minimum) {
     trans_free(&transposition_table);
@@ -324,6 +344,12 @@ void go_set_limits(const go_request* go, int side_to_move) {
   }
 
   double time = go->time[side_to_move];
+  // What the interface loses in transmission comes off the clock before
+  // the budget is made from it.
+  if (time >= 0.0) {
+    time -= option_get_int(option_move_overhead) / 1000.0;
+    if (time < 0.0) time = 0.0;
+  }
   double increment = go->increment[side_to_move];
   int moves_to_go = go->moves_to_go;
   if (moves_to_go <= 0 || moves_to_go > 30) moves_to_go = 30;

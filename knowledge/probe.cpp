@@ -112,6 +112,8 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
   return true;
 }
 
+void egbb_unload() { release_library(); }
+
 int egbb_probe(const board_t* board) {
   // The pairs list White's pieces (piece-list order, king skipped), White's
   // pawns, then the same for Black; unused pairs stay (0, 0).

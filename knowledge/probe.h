@@ -27,6 +27,8 @@ extern std::atomic<bool> egbb_loaded;
 // entry point is missing, or the library reports that it found no table
 // file; no library is held then.
 bool LoadEgbbLibrary(const char* path, int cache_size);
+// Releases the loaded library, if any: no bitbases until the next load.
+void egbb_unload();
 
 // Whether a full-width node is worth a probe: at most five men, and for
 // five men only at about two thirds of the iteration depth (L = 2 x depth /

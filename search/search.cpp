@@ -77,6 +77,15 @@ static void prepare_threads() {
   start_suspend_threads();
 }
 
+void search_tables_clear() {
+  trans_clear(&transposition_table);
+  for (int t = 0; t < threads_prepared; t++) {
+    sort_reset(t);
+    pawn_clear(t);
+    material_clear(t);
+  }
+}
+
 static void set_threads_in_search(int threads) {
   std::lock_guard<std::mutex> lock(helper_mutex);
   threads_in_search = threads;

@@ -12,6 +12,11 @@
 void search();
 void search_smp(int thread);
 
+// "Clear Hash": the transposition table and every thread's killer, history,
+// pawn and material tables emptied, so that the next search finds what a
+// fresh engine would. Between searches only, after the set-up.
+void search_tables_clear();
+
 // From init, and from search when "Number of Threads" has risen: starts the
 // missing helpers, parked until resume_threads.
 void start_suspend_threads();

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "knowledge/egbb/egbb_score.h"
 #include "knowledge/egbb/egbb_symbols.h"
@@ -54,6 +56,21 @@ int table_files_in(const char* path) {
   return files;
 }
 
+// The directories of a path, separated by ':' as for the Syzygy reader;
+// empty ones are left out.
+std::vector<std::string> directories_of(const char* path) {
+  std::vector<std::string> directories;
+  std::string paths(path);
+  size_t start = 0;
+  while (start <= paths.size()) {
+    size_t end = paths.find(':', start);
+    if (end == std::string::npos) end = paths.size();
+    if (end > start) directories.push_back(paths.substr(start, end - start));
+    start = end + 1;
+  }
+  return directories;
+}
+
 }  // namespace
 
 void gaviota_release() {
@@ -64,12 +81,16 @@ void gaviota_release() {
 int gaviota_load(const char* path, size_t cache_bytes) {
   std::lock_guard<std::mutex> guard(reader_lock);
   release_reader();
-  int files = table_files_in(path);
+  const std::vector<std::string> directories = directories_of(path);
+  int files = 0;
+  for (const std::string& directory : directories) files += table_files_in(directory.c_str());
   if (files == 0) return 0;
   gaviota_init_fn init = gaviota_init();
   if (init == nullptr) return 0;
   reader_paths = tbpaths_init();
-  reader_paths = tbpaths_add(reader_paths, path);
+  for (const std::string& directory : directories) {
+    reader_paths = tbpaths_add(reader_paths, directory.c_str());
+  }
   init(0, tb_CP4, reader_paths);
   tbcache_init(cache_bytes, wdl_fraction);
   if (tb_availability() == 0) {

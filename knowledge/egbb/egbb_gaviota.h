@@ -8,9 +8,9 @@
 
 #include "knowledge/egbb/egbb_position.h"
 
-// Points the reader at the directory and gives it a cache of cache_bytes.
-// Returns the number of table files in use: 0 (and nothing in use) when the
-// directory holds none.
+// Points the reader at the directories of path (one, or several separated
+// by ':') and gives it a cache of cache_bytes. Returns the number of table
+// files in use: 0 (and nothing in use) when the directories hold none.
 int gaviota_load(const char* path, size_t cache_bytes);
 void gaviota_release();
 

@@ -112,6 +112,22 @@ class GoEngine : public ::testing::Test {
   EnginePipe engine;
 };
 
+// "Clear Hash" between two searches: the next one searches what a fresh
+// engine's first search does, node for node (one thread, so the count is
+// exact).
+TEST_F(GoEngine, ClearHashMakesTheNextSearchAFreshOne) {
+  engine.send("setoption name Number of Threads value 1");
+  const std::string fen = "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
+  const uint64_t fresh = search(fen, "go depth 8").final_nodes;
+  const uint64_t warm = search(fen, "go depth 8").final_nodes;
+  // What the first search left behind changes the second, so the test can
+  // tell a table that was not emptied.
+  ASSERT_NE(warm, fresh);
+  engine.send("setoption name Clear Hash");
+  EXPECT_EQ(search(fen, "go depth 8").final_nodes, fresh);
+  end();
+}
+
 struct NodeCase {
   int threads;
   const char* go;

@@ -134,6 +134,43 @@ TEST(Go, NegativeNumbersCountAsZero) {
   option_init();
 }
 
+// "Move Overhead" comes off the clock before the budget is made: the limits
+// are those of a clock that much shorter, an overhead beyond the clock
+// leaves the smallest budget, and a move time or a missing clock is not
+// touched.
+TEST(Go, MoveOverheadShortensTheClock) {
+  struct Case {
+    const char* line;
+    const char* overhead;
+    const char* same_as;  // the line that gives the same limits without overhead
+  };
+  const Case cases[] = {
+      {"go wtime 60000 btime 60000", "5000", "go wtime 55000 btime 60000"},
+      {"go wtime 60000 winc 2000 movestogo 40", "100", "go wtime 59900 winc 2000 movestogo 40"},
+      {"go wtime 3000", "5000", "go wtime 0"},
+      {"go movetime 2000", "500", "go movetime 2000"},
+      {"go btime 60000", "500", "go btime 60000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " with " + c.overhead);
+    const GoCase plain{c.same_as, white, "0", "0", "false", false, 0, false, 0.0, 0.0, false};
+    apply(plain);
+    const bool limited = search_limits.time_is_limited;
+    const double limit_1 = search_limits.time_limit_1, limit_2 = search_limits.time_limit_2;
+    option_init();
+    option_set("Move Overhead", c.overhead);
+    char line[256];
+    snprintf(line, sizeof line, "%s", c.line);
+    go_request go;
+    go_parse(line, start_board(), &go);
+    go_set_limits(&go, white);
+    EXPECT_EQ(search_limits.time_is_limited, limited);
+    EXPECT_DOUBLE_EQ(search_limits.time_limit_1, limit_1);
+    EXPECT_DOUBLE_EQ(search_limits.time_limit_2, limit_2);
+  }
+  option_init();
+}
+
 struct NodesCase {
   const char* line;
   bool limited;

@@ -73,6 +73,13 @@ TEST_F(OptionTest, SetoptionParsing) {
       {"setoption name Hashes value 32", "Hashes", "Hash", "16"},
       // An empty value is a value.
       {"setoption name BookFile value ", "BookFile", "BookFile", ""},
+      // A button is pressed by its name alone; another row needs a value.
+      {"setoption name Clear Hash", "Clear Hash", "Hash", "16"},
+      {"setoption name clear hash", "clear hash", "Hash", "16"},
+      {"setoption name Clear Hash value x", "Clear Hash", "Hash", "16"},
+      {"setoption name Clear Hash ", "<ignored>", "Hash", "16"},
+      {"setoption name SyzygyPath", "<ignored>", "SyzygyPath", "<empty>"},
+      {"setoption name SyzygyPath value /tb/a:/tb/b", "SyzygyPath", "SyzygyPath", "/tb/a:/tb/b"},
   };
   for (const Case& c : cases) {
     option_init();
@@ -152,6 +159,8 @@ TEST_F(OptionTest, SpinOptionsReadWithinTheirDeclaredRange) {
       {"MultiPV", "-4", 1},
       {"Number of Threads", "64", 16},
       {"Number of Threads", "3", 3},
+      {"Move Overhead", "-1", 0},
+      {"Move Overhead", "5001", 5000},
   };
   for (const Case& c : cases) {
     option_set(c.option, c.text);

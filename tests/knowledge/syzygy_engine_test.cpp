@@ -104,6 +104,46 @@ TEST_F(SyzygyEngine, TableDirectoryAloneIsEnough) {
   }
 }
 
+// "SyzygyPath", which interfaces set from their own tablebase setting,
+// loads the tables as "Bitbases Path" does: with or without the trailing
+// slash, and from a list of directories separated by ':'. Empty or "<empty>"
+// unloads them without a word, and whichever path option was set last is
+// the one a new cache size reloads from.
+TEST_F(SyzygyEngine, SyzygyPathIsASecondNameForTheDirectory) {
+  const std::string krk = "4k3/8/8/8/8/8/8/4K2R w - - 0 1";
+  std::string no_slash = syzygy_dir();
+  no_slash.pop_back();
+  scratch.push_back(make_scratch_dir("vesk_none_"));
+  struct Step {
+    std::string setoption;  // the option and its value
+    bool known_win;         // K+R vs K then scores as a known win
+    int messages;           // "EgbbProbe not Loaded!" lines so far
+  };
+  const Step steps[] = {
+      {"SyzygyPath value " + no_slash, true, 1},
+      {"SyzygyPath value <empty>", false, 1},
+      {"SyzygyPath value /nonexistent/:" + syzygy_dir(), true, 1},
+      {"SyzygyPath value ", false, 1},
+      {"SyzygyPath value " + syzygy_dir(), true, 1},
+      {"Bitbases Path value " + scratch[0], false, 2},
+      {"Bitbases Cache Size value 32", false, 3},
+      {"SyzygyPath value " + syzygy_dir(), true, 3},
+      {"Bitbases Cache Size value 16", true, 3},
+      {"SyzygyPath value " + scratch[0], false, 4},
+  };
+  EnginePipe engine;
+  engine.send("setoption name Number of Threads value 1");
+  for (const Step& step : steps) {
+    engine.send("setoption name " + step.setoption);
+    std::string score = score_of(&engine, krk, "go depth 8");
+    EXPECT_EQ(starts_with(score, "cp ") && centipawns(score) > 3000, step.known_win)
+        << step.setoption << ": " << score;
+    EXPECT_EQ(count_lines(engine, not_loaded), step.messages) << step.setoption;
+  }
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_EQ(engine.error_text(), "");
+}
+
 // A directory without table files, one with a cut-off table, a path of
 // 300 characters: each a failed load with the message; the engine goes on
 // without bitbases.

@@ -10,10 +10,13 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_legal.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
 #include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "frontend/startup.h"
 #include "search/search.h"
+#include "search/sort.h"
 #include "search/trans.h"
 
 namespace {
@@ -77,6 +80,41 @@ TEST_F(SearchSmp, FewerThreadsUseOnlyTheirSlots) {
   EXPECT_FALSE(thread_control[2].done);
   EXPECT_EQ(thread_state[3].node_count, 0u);
   option_set("Number of Threads", "4");
+}
+
+// "Clear Hash" after a search of four threads: the transposition table and
+// every thread's pawn, material, killer and history tables are as new.
+TEST_F(SearchSmp, ClearingTheTablesEmptiesEveryThreadsTables) {
+  search_to_depth(positions[1], 5);
+  auto used_slots = [](const auto& table) {
+    int used = 0;
+    for (uint32_t i = 0; i < table.size; i++) used += table.table[i].lock != 0;
+    return used;
+  };
+  auto history_touched = [](int t) {
+    int touched = 0;
+    for (int i = 0; i < history_size; i++) {
+      touched += history_table[t][i] != 0 || hist_tot_table[t][i] != 1 || hist_hit_table[t][i] != 1;
+    }
+    for (int height = 0; height < height_max; height++)
+      touched += killer_table[t][height][0] != no_move;
+    return touched;
+  };
+  trans_hit hit;
+  const uint64_t root_key = search_limits.board.key;
+  ASSERT_TRUE(trans_probe(&transposition_table, root_key, &hit));
+  for (int t = 0; t < 4; t++) {
+    ASSERT_GT(used_slots(pawn_tables[t]), 0) << t;
+    ASSERT_GT(used_slots(material_tables[t]), 0) << t;
+    ASSERT_GT(history_touched(t), 0) << t;
+  }
+  search_tables_clear();
+  EXPECT_FALSE(trans_probe(&transposition_table, root_key, &hit));
+  for (int t = 0; t < 4; t++) {
+    EXPECT_EQ(used_slots(pawn_tables[t]), 0) << t;
+    EXPECT_EQ(used_slots(material_tables[t]), 0) << t;
+    EXPECT_EQ(history_touched(t), 0) << t;
+  }
 }
 
 TEST_F(SearchSmp, BestMoveComesFromTheDeepestThread) {
