@@ -18,6 +18,7 @@
 #include "search/trans.h"
 
 static bool init_done;
+static bool uci_seen;  // "uci" has come: notices go out as "info string"
 static bool searching;
 static bool infinite;  // the search may not report its best move on its own
 static bool delay;     // the search ended; its best move waits for stop/ponderhit
@@ -76,7 +77,19 @@ void event() {
 
 static void send_text(const char* text) { send("%s", text); }
 
+// A line for the user that answers no command. Once the interface has said
+// "uci" it expects protocol lines only, so the text goes out as "info
+// string"; before that (a script, a terminal) it stands alone.
+static void send_notice(const char* text) {
+  if (uci_seen) {
+    send("info string %s", text);
+  } else {
+    send("%s", text);
+  }
+}
+
 static void command_uci() {
+  uci_seen = true;
   send("id name %s", engine_id);
   send("id author the Vesk developers");
   option_list(send_text);
@@ -213,7 +226,7 @@ static void reload_bitbases() {
   // Read within its declared range, the size in bytes fits an int.
   int megabytes = option_get_int(option_bitbases_cache_size);
   egbb_loaded = LoadEgbbLibrary(path, megabytes << 20);
-  if (!egbb_loaded) send("EgbbProbe not Loaded!");
+  if (!egbb_loaded) send_notice("EgbbProbe not Loaded!");
 }
 
 void parse_setoption(char* line) {

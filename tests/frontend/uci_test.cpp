@@ -188,6 +188,29 @@ TEST(Uci, BitbaseOptionsReloadTheLibrary) {
   EXPECT_EQ(run.status, 0);
 }
 
+// A notice that answers no command stands alone before "uci"; after it the
+// interface expects protocol lines, so it comes as "info string". Emptying
+// "SyzygyPath" unloads the tables without a word: nothing failed.
+TEST(Uci, NoticesAfterUciAreInfoStrings) {
+  EngineRun run = run_engine(
+      "setoption name Bitbases Path value /nonexistent/\n"
+      "uci\n"
+      "setoption name Bitbases Path value /nonexistent/\n"
+      "setoption name SyzygyPath value /nonexistent\n"
+      "setoption name SyzygyPath value <empty>\n"
+      "setoption name SyzygyPath value \n"
+      "isready\n");
+  std::string listing = option_listing("1", "performance.bin");
+  const std::string path = "default c:/egbb/";
+  listing.replace(listing.find(path), path.size(), "default /nonexistent/");
+  EXPECT_EQ(run.out, "EgbbProbe not Loaded!\n" + std::string(uci_answer_head) + listing +
+                         "uciok\n"
+                         "info string EgbbProbe not Loaded!\n"
+                         "info string EgbbProbe not Loaded!\n"
+                         "readyok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 // Drops the search's "info" lines, which depend on timing.
 std::string without_info(const std::string& out) {
   std::string kept;
