@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -121,6 +122,10 @@ void board_init_list(board_t* board) {
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A full-move number read from a FEN is held below this, so that counting
+// the moves played after it cannot overflow.
+constexpr int fen_fullmove_max = 1000000;
+
 // A castling letter grants its right only when king and rook are at home.
 static int castle_right_if_home(const board_t* board, int right, int king, int king_square,
                                 int rook, int rook_square) {
@@ -232,4 +237,61 @@ void board_from_fen(board_t* board, const char* fen) {
   }
 
   board_init_list(board);
+}
+
+int fen_fullmove(const char* fen) {
+  // Past five fields and the blanks after each.
+  const char* field = fen;
+  for (int skipped = 0; skipped < 5; skipped++) {
+    while (*field != ' ' && *field != '\0') field++;
+    while (*field == ' ') field++;
+  }
+  int number = 0;
+  for (; is_digit(*field); field++) {
+    number = number * 10 + (*field - '0');
+    if (number > fen_fullmove_max) number = fen_fullmove_max;
+  }
+  return number >= 1 ? number : 1;
+}
+
+void board_to_fen(const board_t* board, int fullmove, char text[fen_size]) {
+  int at = 0;
+  for (int rank = rank_8; rank >= rank_1; rank--) {
+    int run = 0;
+    for (int file = file_a; file <= file_h; file++) {
+      int piece = board->squares[square_make(file, rank)];
+      if (piece == empty) {
+        run++;
+        continue;
+      }
+      if (run > 0) text[at++] = static_cast<char>('0' + run);
+      run = 0;
+      text[at++] = static_cast<char>(piece_to_char(piece));
+    }
+    if (run > 0) text[at++] = static_cast<char>('0' + run);
+    if (rank > rank_1) text[at++] = '/';
+  }
+  text[at++] = ' ';
+  text[at++] = board->side_to_move == white ? 'w' : 'b';
+  text[at++] = ' ';
+  static const struct {
+    int right;
+    char letter;
+  } castles[] = {{castle_white_king, 'K'},
+                 {castle_white_queen, 'Q'},
+                 {castle_black_king, 'k'},
+                 {castle_black_queen, 'q'}};
+  int rights_at = at;
+  for (const auto& castle : castles) {
+    if ((board->castle_rights & castle.right) != 0) text[at++] = castle.letter;
+  }
+  if (at == rights_at) text[at++] = '-';
+  text[at++] = ' ';
+  if (board->ep_target != square_none) {
+    text[at++] = static_cast<char>(file_to_char(square_file(board->ep_target)));
+    text[at++] = static_cast<char>(rank_to_char(square_rank(board->ep_target)));
+  } else {
+    text[at++] = '-';
+  }
+  snprintf(text + at, fen_size - at, " %d %d", board->halfmove_clock, fullmove);
 }

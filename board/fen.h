@@ -14,3 +14,13 @@
 void board_init_list(board_t* board);
 
 void board_from_fen(board_t* board, const char* fen);
+
+// The full-move number of a FEN text: its sixth field when that is a
+// number of at least 1, else 1. (The board keeps no move number.)
+int fen_fullmove(const char* fen);
+
+// Room for the longest FEN text board_to_fen writes, the zero included.
+constexpr int fen_size = 100;
+// The board as FEN text, with the given full-move number. The en-passant
+// square is the board's, set only when a capture there is possible.
+void board_to_fen(const board_t* board, int fullmove, char text[fen_size]);

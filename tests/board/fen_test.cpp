@@ -243,3 +243,53 @@ TEST_F(Fen, SameTextGivesIdenticalRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FEN written from a board reads back as the same board, and is the text
+// it was read from when that text was already in the writer's form (rights
+// that hold, an en-passant square where the capture is possible).
+TEST_F(Fen, WrittenTextReadsBackAsTheSameBoard) {
+  const char* const texts[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 12 40",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+      "8/8/8/8/4Pp2/8/8/4K2k b - e3 0 77",
+      "7k/P7/8/8/8/8/8/K7 w - - 99 120",
+  };
+  for (const char* text : texts) {
+    board_from_fen(board.get(), text);
+    char written[fen_size];
+    board_to_fen(board.get(), fen_fullmove(text), written);
+    EXPECT_STREQ(written, text);
+    auto again = std::make_unique<board_t>();
+    board_from_fen(again.get(), written);
+    EXPECT_EQ(again->key, board->key) << text;
+  }
+  // What the reader drops, the writer does not bring back: a right whose
+  // rook has gone, an en-passant square no pawn can take on.
+  board_from_fen(board.get(), "4k3/8/8/8/3P4/8/8/4K2R b Kq d3 0 9");
+  char written[fen_size];
+  board_to_fen(board.get(), 9, written);
+  EXPECT_STREQ(written, "4k3/8/8/8/3P4/8/8/4K2R b K - 0 9");
+}
+
+TEST(FenFullmove, SixthFieldOrOne) {
+  struct Case {
+    const char* fen;
+    int fullmove;
+  };
+  const Case cases[] = {
+      {"8/8/8/8/8/8/8/K6k w - - 0 37", 37},
+      {"8/8/8/8/8/8/8/K6k w - - 0", 1},
+      {"8/8/8/8/8/8/8/K6k w - -", 1},
+      {"8/8/8/8/8/8/8/K6k w - - 3 0", 1},
+      {"8/8/8/8/8/8/8/K6k w - - 3 x", 1},
+      {"8/8/8/8/8/8/8/K6k  w  -  -  3  12", 12},
+      {"8/8/8/8/8/8/8/K6k w - - 0 99999999999999", 1000000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fen_fullmove(c.fen), c.fullmove) << c.fen;
+}
+
+}  // namespace
