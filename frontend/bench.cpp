@@ -60,11 +60,18 @@ int bench_command(int argc, char** argv) {
   if (argc > 1 || (argc == 1 && !mode_number(argv[0], 1, depth_max, &depth))) {
     return mode_usage(bench_usage);
   }
-
   mode_init_engine();
-  // Nothing the protocol would print is shown, and the search reads no
-  // input (the command loop's input hook is not installed).
+  bench_run(depth);
+  return 0;
+}
+
+void bench_run(int depth) {
+  // Nothing the protocol would print is shown, and the searches read no
+  // input: a line typed meanwhile waits for the end of the run.
+  const bool sending = send_enabled();
   send_set_enabled(false);
+  const search_input_hook_t input_hook = search_input_hook;
+  search_input_hook = nullptr;
 
   const int count = static_cast<int>(sizeof bench_positions / sizeof bench_positions[0]);
   uint64_t total_nodes = 0;
@@ -97,5 +104,6 @@ int bench_command(int argc, char** argv) {
   printf("Total time (ms): %.0f\n", total_time * 1000.0);
   printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total_nodes));
   printf("Nodes/second: %.0f\n", total_time > 0.0 ? total_nodes / total_time : 0.0);
-  return 0;
+  search_input_hook = input_hook;
+  send_set_enabled(sending);
 }

@@ -151,9 +151,13 @@ int eval_command(int argc, char** argv) {
 
   static board_t board;  // too large for a comfortable stack frame
   board_from_fen(&board, fen.c_str());
-  eval_breakdown_t breakdown;
-  eval_breakdown(&board, 0, &breakdown);
-  printf("Position: %s\n", fen.c_str());
-  print_breakdown(&board, breakdown);
+  eval_report(&board, fen.c_str());
   return 0;
+}
+
+void eval_report(const board_t* board, const char* fen) {
+  eval_breakdown_t breakdown;
+  eval_breakdown(board, 0, &breakdown);
+  printf("Position: %s\n", fen);
+  print_breakdown(board, breakdown);
 }

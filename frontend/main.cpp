@@ -9,6 +9,7 @@
 #include "frontend/perft.h"
 #include "frontend/protocol.h"
 #include "frontend/startup.h"
+#include "frontend/terminal.h"
 #include "frontend/util.h"
 #include "knowledge/probe.h"
 
@@ -57,6 +58,7 @@ constexpr mode_entry modes[] = {
   // of the same name reload them when they are set.
   egbb_loaded = LoadEgbbLibrary("c:/egbb/", 16 << 20);
   if (!egbb_loaded) send("EgbbProbe not Loaded!");
+  terminal_hook = terminal_command;
   loop();
 }
 

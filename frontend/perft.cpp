@@ -30,24 +30,17 @@ uint64_t perft(board_t* board, int depth) {
   return count;
 }
 
-int perft_command(int argc, char** argv) {
-  int depth = 0;
-  if (argc < 1 || !mode_number(argv[0], 1, perft_depth_max, &depth)) return mode_usage(perft_usage);
-  const std::string fen = mode_fen(argc, argv, 1);
-
-  static board_t board;  // too large for a comfortable stack frame
-  board_from_fen(&board, fen.c_str());
-
+void perft_divide(board_t* board, int depth) {
   double start = now_real();
   list_t list;
-  gen_legal_moves(&list, &board);
+  gen_legal_moves(&list, board);
   uint64_t total = 0;
   for (int i = 0; i < list.size; i++) {
     move_t move = list.moves[i];
     undo_record undo;
-    move_do(&board, move, &undo);
-    uint64_t count = perft(&board, depth - 1);
-    move_undo(&board, move, &undo);
+    move_do(board, move, &undo);
+    uint64_t count = perft(board, depth - 1);
+    move_undo(board, move, &undo);
     total += count;
     char text[6];
     move_to_string(move, text, sizeof text);
@@ -58,5 +51,15 @@ int perft_command(int argc, char** argv) {
   printf("\nNodes searched: %" PRIu64 "\n", total);
   printf("Time: %.3f s\n", elapsed);
   printf("Speed: %.0f nodes/s\n", elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0);
+}
+
+int perft_command(int argc, char** argv) {
+  int depth = 0;
+  if (argc < 1 || !mode_number(argv[0], 1, perft_depth_max, &depth)) return mode_usage(perft_usage);
+  const std::string fen = mode_fen(argc, argv, 1);
+
+  static board_t board;  // too large for a comfortable stack frame
+  board_from_fen(&board, fen.c_str());
+  perft_divide(&board, depth);
   return 0;
 }

@@ -12,6 +12,12 @@
 // restored before returning.
 uint64_t perft(board_t* board, int depth);
 
+// The divide report of the board at the given depth (1 or more): one line
+// per legal root move in generation order, an empty line, the total, the
+// time and the speed. The board is restored before returning. "vesk perft"
+// and the protocol's "go perft" both print it.
+void perft_divide(board_t* board, int depth);
+
 constexpr int perft_depth_max = 64;
 constexpr const char* perft_usage = "perft DEPTH [FEN]  (DEPTH a whole number from 1 to 64)";
 

@@ -25,6 +25,10 @@ static bool delay;     // the search ended; its best move waits for stop/ponderh
 
 static constexpr int line_size = input_line_max + 1;
 
+static int fullmove = 1;  // of search_limits.board
+
+terminal_hook_t terminal_hook = nullptr;
+
 static bool is_free() { return !searching && !delay; }
 
 static bool string_start_with(const char* text, const char* prefix) {
@@ -113,6 +117,7 @@ static void command_stop_or_ponderhit(bool is_stop) {
 void loop_step() {
   char line[line_size];
   if (!input_read_line(line, line_size)) end_process();
+  if (is_free() && terminal_hook != nullptr && terminal_hook(line)) return;
 
   if (string_start_with(line, "debug ")) {
     // nothing to do: there is no debug output
@@ -190,8 +195,10 @@ void parse_position(char* line) {
     moves = find_moves_word(fen);
     if (moves != nullptr) moves[-1] = '\0';
     board_from_fen(board, fen);
+    fullmove = fen_fullmove(fen);
   } else {
     board_from_fen(board, start_fen);
+    fullmove = 1;
     if (word_is(text, "startpos")) text += strlen("startpos");
     moves = find_moves_word(text);
   }
@@ -205,6 +212,7 @@ void parse_position(char* line) {
     if (move == no_move || !position_move_is_legal(move, board)) return;
     undo_record undo;
     move_do(board, move, &undo);
+    if (board->side_to_move == white) fullmove++;
     walk += (walk[4] == ' ' || walk[4] == '\0') ? 4 : 5;
     while (*walk == ' ') walk++;
   }
@@ -228,6 +236,10 @@ static void reload_bitbases() {
   egbb_loaded = LoadEgbbLibrary(path, megabytes << 20);
   if (!egbb_loaded) send_notice("EgbbProbe not Loaded!");
 }
+
+int game_fullmove() { return fullmove; }
+
+void game_set_fullmove(int number) { fullmove = number; }
 
 void parse_setoption(char* line) {
   const char* name = option_setoption(line);

@@ -27,7 +27,19 @@ void loop_step();
 void init();
 void event();  // runs the complete input lines waiting, from inside the search
 
+// Asked first about every line read while no search runs, when installed
+// (the program installs frontend/terminal's commands): true when it has
+// answered the line, which the loop then leaves alone.
+typedef bool (*terminal_hook_t)(char* line);
+extern terminal_hook_t terminal_hook;
+
 void parse_position(char* line);
+// The full-move number of the game position (search_limits.board, which
+// keeps none): that of the last "position" FEN, counted on by the moves
+// played after it. Setting it is for a caller that puts an earlier game
+// position back.
+int game_fullmove();
+void game_set_fullmove(int fullmove);
 void parse_go(char* line);
 void parse_setoption(char* line);
 
