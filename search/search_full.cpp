@@ -399,6 +399,72 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
 
 namespace {
 
+// What the null-move step tells the node.
+enum class null_answer {
+  not_tried,  // not tried here, failed low, or refuted by the verification: search the moves
+  cut,        // failed high and trusted as it is: the node fails high with *value
+  verified,   // failed high and confirmed by a search without null moves: *value, *best_move
+};
+
+// The null move and its verification. The opponent moves twice: if a
+// search reduced by "NullMove Reduction" still fails high, the node is very
+// likely a cut node. Under "Fail High" the null move is tried only where the
+// static evaluation already reaches beta (asked only when the reduced search
+// is deep enough to be worth that evaluation). A fail-high deeper than
+// "Verification Reduction" is trusted only once a search of the node's own
+// moves without null moves, that much shallower, fails high too ("Endgame":
+// only with few pieces, where zugzwang makes passing the best move); that
+// search's line is left in line.
+null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int height,
+                             int node_type, move_t trans_move, move_t* line, int* value,
+                             move_t* best_move, int thread) {
+  const search_params_t& params = search_params[thread];
+  const int reduction = params.null_reduction;
+  if (params.null_eval_test && depth - reduction > null_eval_test_depth &&
+      eval(board, alpha, beta, thread) < beta) {
+    return null_answer::not_tried;
+  }
+  null_undo_record null_undo;
+  null_move_do(board, &null_undo);
+  if (depth - reduction - 1 > 0) trans_prefetch(&transposition_table, board->key);
+  int null_value = -full_search(board, -beta, 1 - beta, depth - reduction - 1, height + 1, line,
+                                -node_type, false, thread);
+  null_move_undo(board, &null_undo);
+  if (null_value < beta) return null_answer::not_tried;
+
+  const bool verify = params.use_verification && depth > params.verification_reduction &&
+                      !(params.verify_endgame_only &&
+                        board->piece_count[board->side_to_move] > verify_endgame_pieces);
+  if (!verify) {
+    // A mate found behind a null move is no proof of a mate here.
+    *value = std::min(null_value, value_mate_bound);
+    return null_answer::cut;
+  }
+  int verified_value = full_no_null(board, alpha, beta, depth - params.verification_reduction,
+                                    height, line, trans_move, best_move, thread);
+  if (verified_value < beta) return null_answer::not_tried;
+  *value = verified_value;
+  return null_answer::verified;
+}
+
+// The end of a searched node: the history update for a quiet best move
+// and the table store. Returns best_value. Inlined into both of its
+// callers: as a call with ten arguments at every node it cost a tenth of a
+// percent of the bench's instructions.
+[[gnu::always_inline]] inline int node_end(const board_t* board, move_t best_move, int best_value,
+                                           const move_t* played, int played_count, int depth,
+                                           int height, int old_alpha, int beta, int thread) {
+  if (best_move != no_move && move_is_quiet(best_move, board)) {
+    history_reward(best_move, board, depth, height, thread);
+    if (best_value >= beta) {
+      for (int i = 0; i < played_count - 1; i++) history_bad(played[i], board, thread);
+      history_hit(best_move, board, thread);
+    }
+  }
+  trans_store(board, best_move, depth, height, best_value, old_alpha, beta);
+  return best_value;
+}
+
 // full_search at a depth above zero. Kept out of line, so that the many
 // calls at depth zero, which only hand over to the quiescence search, do not
 // pay for this frame (a few kilobytes, every callee-saved register).
@@ -410,17 +476,26 @@ namespace {
   node_enter(height, thread);
   pv_clear(pv);
 
+  // Step 1. Draws by the fifty-move rule and by repetition end the node
+  // first: nothing below can change them.
   if (fifty_move_draw(board) || board_repeats(board)) return value_draw;
 
+  // Step 2. Known endings: a bitbase answer when the tables are loaded and
+  // this node is worth a probe, then the draw recognisers for few men.
   int bitbase_value;
   if (probe_bitbases(board, height, thread_state[thread].depth, &bitbase_value)) {
     return bitbase_value;
   }
   if (board->total_pieces <= recog_men_max && recog_draw(board, thread)) return value_draw;
 
+  // Step 3. Mate-distance pruning: no line from here can beat a shorter
+  // mate already found above.
   int pruned_value;
   if (mate_distance_prune(board, height, &alpha, &beta, &pruned_value)) return pruned_value;
 
+  // Step 4. The transposition table: its move is searched first, and at a
+  // non-PV node an entry deep enough, with a bound that decides the window,
+  // is the node's value. A PV node always searches, to keep its line whole.
   move_t trans_move = no_move;
   trans_hit hit;
   if (trans_probe(&transposition_table, board->key, &hit)) {
@@ -431,6 +506,7 @@ namespace {
     }
   }
 
+  // Step 5. A line this long ends with the static evaluation.
   if (height >= height_limit) return eval(board, alpha, beta, thread);
 
   const int old_alpha = alpha;
@@ -441,65 +517,44 @@ namespace {
 
   int best_value = value_none;
   move_t best_move = no_move;
-  move_t played[list_capacity];
+  move_t played[list_capacity];  // the moves searched, in order, for the history update
   int played_count = 0;
   pv_line child_pv;
 
-  // Null move: give the opponent a free move; if the reduced search still
-  // fails high, the node is very likely a cut node. Not in check, not with
-  // mate scores in the window, and not with only king and pawns, where
-  // passing may be the best move (zugzwang).
+  // Step 6. Null move with its verification (null_move_search). Not at PV
+  // nodes, not in check, not with a mate score for beta and not with king
+  // and pawns only, where passing may be the best move (zugzwang).
   const bool null_allowed = params.use_null && depth >= null_depth_min;
   if (null_allowed && node_type != node_pv && !in_check && !value_is_mate(beta) &&
       board->piece_count[me] > 1) {
-    const int reduction = params.null_reduction;
-    if (!(params.null_eval_test && depth - reduction > null_eval_test_depth &&
-          eval(board, alpha, beta, thread) < beta)) {
-      null_undo_record null_undo;
-      null_move_do(board, &null_undo);
-      if (depth - reduction - 1 > 0) trans_prefetch(&transposition_table, board->key);
-      int value = -full_search(board, -beta, 1 - beta, depth - reduction - 1, height + 1, child_pv,
-                               -node_type, false, thread);
-      null_move_undo(board, &null_undo);
-
-      bool null_cut = false;
-      if (value >= beta) {
-        if (params.use_verification && depth > params.verification_reduction) {
-          if (params.verify_endgame_only && board->piece_count[me] > verify_endgame_pieces) {
-            null_cut = true;
-          } else {
-            move_t verified_move;
-            value = full_no_null(board, alpha, beta, depth - params.verification_reduction, height,
-                                 child_pv, trans_move, &verified_move, thread);
-            if (value >= beta) {
-              best_move = verified_move;
-              if (verified_move != no_move) played[played_count++] = verified_move;
-              pv_copy(pv, child_pv);
-              best_value = value;
-              goto end_of_node;
-            }
-          }
-        } else {
-          null_cut = true;
-        }
-      }
-      if (null_cut) {
-        best_value = std::min(value, value_mate_bound);
-        trans_store(board, no_move, depth, height, best_value, old_alpha, beta);
-        return best_value;
-      }
-    }
-  } else if (!null_allowed && node_type != node_pv && depth <= razor_depth_max) {
-    // Razoring, where the null move is not tried at all: far below beta at
-    // a shallow node, trust the quiescence search when it agrees.
-    if (eval(board, alpha, beta, thread) < beta - razor_margin) {
-      int value = full_quiescence(board, alpha, beta, 0, height, pv, thread);
-      if (value < beta) return value;
+    int null_value;
+    move_t verified_move = no_move;
+    switch (null_move_search(board, alpha, beta, depth, height, node_type, trans_move, child_pv,
+                             &null_value, &verified_move, thread)) {
+      case null_answer::cut:
+        trans_store(board, no_move, depth, height, null_value, old_alpha, beta);
+        return null_value;
+      case null_answer::verified:
+        if (verified_move != no_move) played[played_count++] = verified_move;
+        pv_copy(pv, child_pv);
+        return node_end(board, verified_move, null_value, played, played_count, depth, height,
+                        old_alpha, beta, thread);
+      case null_answer::not_tried: break;
     }
   }
 
-  // Internal iterative deepening: a PV node without a table move finds one
-  // with a shallower search first.
+  // Step 7. Razoring, only where the null move is off or the node too
+  // shallow for it: far below beta at a shallow node, trust the quiescence
+  // search when it agrees.
+  if (!null_allowed && node_type != node_pv && depth <= razor_depth_max &&
+      eval(board, alpha, beta, thread) < beta - razor_margin) {
+    int value = full_quiescence(board, alpha, beta, 0, height, pv, thread);
+    if (value < beta) return value;
+  }
+
+  // Step 8. Internal iterative deepening: a PV node without a table move
+  // finds one with a shallower search first (again with a window open
+  // below when that search fails low, so that it returns a move).
   if (node_type == node_pv && depth >= iid_depth_min && trans_move == no_move) {
     int iid_depth = std::min(depth / 2, depth - iid_reduction_min);
     pv_line iid_pv;
@@ -512,132 +567,144 @@ namespace {
     trans_move = iid_pv[0];
   }
 
-  {
-    sort_state sort;
-    sort_init(&sort, board, &attack, depth, height, trans_move, thread);
-    const bool single_reply = in_check && sort.list.size == 1;
-    bool futility_known = false;
-    int futility_value = 0;
-    bool tactical_streak = true;
-    // History pruning's bound on a move's hit ratio at this depth, asked only
-    // where a move can be prunable (the division is not free).
-    const bool may_prune = !in_check && depth <= prune_depth_max && node_type != node_pv;
-    const int history_bound =
-        may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
+  // Step 9. The move loop. The moves come in stages (sort.h): table move,
+  // good captures, killers, quiet moves by history, bad captures; or the
+  // evasions in check. What the pruning steps need of the node is taken
+  // once here: the history bound (a division) only where a move can be
+  // prunable, the static evaluation for futility only when first asked.
+  sort_state sort;
+  sort_init(&sort, board, &attack, depth, height, trans_move, thread);
+  const bool single_reply = in_check && sort.list.size == 1;
+  bool futility_known = false;
+  int futility_value = 0;
+  bool tactical_streak = true;
+  const bool may_prune = !in_check && depth <= prune_depth_max && node_type != node_pv;
+  const int history_bound =
+      may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
 
-    while (move_t move = sort_next(&sort, thread)) {
-      const bool gives_check = move_is_check(move, board);
-      const bool passed = pawn_move_is_passed(move, board);
+  while (move_t move = sort_next(&sort, thread)) {
+    const bool gives_check = move_is_check(move, board);
+    const bool passed = pawn_move_is_passed(move, board);
 
-      int new_depth = depth - 1;
-      bool child_capture_extended = false;
-      if (node_type == node_pv && captures_into_simple_ending(move, board)) {
-        new_depth = depth;
-      } else if (single_reply) {
-        new_depth = depth;
-      } else if (gives_check) {
-        if (node_type == node_pv || see_at_least(move, board, extension_see_floor))
-          new_depth = depth;
-      } else if (node_type == node_pv) {
-        if (passed) {
-          new_depth = depth;
-        } else if (!capture_extended && move_is_tactical(move, board) &&
-                   see_at_least(move, board, extension_see_floor)) {
-          new_depth = depth;
-          child_capture_extended = true;
-        }
+    // Step 10. Extensions, one ply: on the principal variation a capture
+    // into a simple ending, a passed pawn's move and a capture that does not
+    // lose material (not twice in a row); everywhere the only reply to a
+    // check, and a check that does not lose material (any check on the
+    // principal variation).
+    int new_depth = depth - 1;
+    bool child_capture_extended = false;
+    if (node_type == node_pv && captures_into_simple_ending(move, board)) {
+      new_depth = depth;
+    } else if (single_reply) {
+      new_depth = depth;
+    } else if (gives_check) {
+      if (node_type == node_pv || see_at_least(move, board, extension_see_floor)) new_depth = depth;
+    } else if (node_type == node_pv && passed) {
+      new_depth = depth;
+    } else if (node_type == node_pv && !capture_extended && move_is_tactical(move, board) &&
+               see_at_least(move, board, extension_see_floor)) {
+      new_depth = depth;
+      child_capture_extended = true;
+    }
+
+    // A move that is neither extended, a check nor a passed pawn's may be
+    // pruned at a shallow non-PV node out of check.
+    const bool prunable = may_prune && new_depth < depth && !passed && !gives_check;
+
+    // Step 11. History pruning: once more moves than the depth were
+    // searched, a late quiet move that rarely cuts here is skipped.
+    if (prunable && played_count > depth && sort_hist_value_below(&sort, history_bound, thread)) {
+      continue;
+    }
+
+    // Step 12. Futility pruning: a quiet move cannot lift a static score
+    // this far below alpha within the remaining depth; the estimate still
+    // counts as the node's best value, so a fail-low stays a bound.
+    if (prunable && params.use_futility && move_is_quiet(move, board)) {
+      if (!futility_known) {
+        int margin = params.futility_margin *
+                     (depth <= futility_ramp_depth ? depth : futility_ramp_end - depth);
+        futility_value = eval(board, alpha, beta, thread) + margin;
+        futility_known = true;
       }
-
-      const bool prunable = may_prune && new_depth < depth && !passed && !gives_check;
-
-      // History pruning: late quiet moves that rarely cut here are skipped.
-      if (prunable && played_count > depth && sort_hist_value_below(&sort, history_bound, thread)) {
-        continue;
+      if (futility_value <= alpha && futility_value > best_value) {
+        best_value = futility_value;
+        pv_clear(pv);
       }
+      if (futility_value <= alpha) continue;
+    }
 
-      // Futility pruning: a quiet move cannot lift a static score this far
-      // below alpha within the remaining depth.
-      if (prunable && params.use_futility && move_is_quiet(move, board)) {
-        if (!futility_known) {
-          int margin = params.futility_margin *
-                       (depth <= futility_ramp_depth ? depth : futility_ramp_end - depth);
-          futility_value = eval(board, alpha, beta, thread) + margin;
-          futility_known = true;
-        }
-        if (futility_value <= alpha) {
-          if (futility_value > best_value) {
-            best_value = futility_value;
-            pv_clear(pv);
-          }
-          continue;
-        }
+    // Step 13. Late-move reduction by one ply, out of check, for a move that
+    // is not extended and not a passed pawn's, once the node has searched
+    // a few moves (more at a PV node) and left its leading run of tactical
+    // moves.
+    bool reduced = false;
+    if (params.use_reductions && !in_check && new_depth < depth && played_count >= lmr_moves_min &&
+        depth >= lmr_depth_min && !passed) {
+      if (tactical_streak) tactical_streak = move_is_tactical(move, board);
+      if (!tactical_streak && (node_type != node_pv || played_count >= lmr_pv_moves_min)) {
+        new_depth -= lmr_reduction;
+        reduced = true;
       }
+    }
 
-      // Late-move reduction, once the node has left its leading run of
-      // tactical moves.
-      bool reduced = false;
-      if (params.use_reductions && !in_check && new_depth < depth &&
-          played_count >= lmr_moves_min && depth >= lmr_depth_min && !passed) {
-        if (tactical_streak) tactical_streak = move_is_tactical(move, board);
-        if (!tactical_streak && (node_type != node_pv || played_count >= lmr_pv_moves_min)) {
-          new_depth -= lmr_reduction;
-          reduced = true;
-        }
-      }
-
-      undo_record undo;
-      move_do(board, move, &undo);
-      if (new_depth > 0) trans_prefetch(&transposition_table, board->key);
-      int value;
-      if (node_type == node_pv) {
-        if (best_value == value_none) {
-          value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
-                               child_capture_extended, thread);
-        } else {
-          value = -full_search(board, -alpha - 1, -alpha, new_depth, height + 1, child_pv, node_cut,
-                               child_capture_extended, thread);
-          if (value > alpha) {
-            value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
-                                 child_capture_extended, thread);
-          }
-        }
-      } else {
-        value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, -node_type,
+    // Step 14. Search the move. At a PV node the first move gets the full
+    // window and the others a null window first, searched again with the
+    // full window when they beat alpha; elsewhere the window is the node's.
+    // A reduced move that fails high is searched again at its full depth.
+    undo_record undo;
+    move_do(board, move, &undo);
+    if (new_depth > 0) trans_prefetch(&transposition_table, board->key);
+    int value;
+    if (node_type != node_pv) {
+      value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, -node_type,
+                           child_capture_extended, thread);
+    } else if (best_value == value_none) {
+      value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
+                           child_capture_extended, thread);
+    } else {
+      value = -full_search(board, -alpha - 1, -alpha, new_depth, height + 1, child_pv, node_cut,
+                           child_capture_extended, thread);
+      if (value > alpha) {
+        value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
                              child_capture_extended, thread);
       }
-      if (reduced && value >= beta) {
-        int child_type = node_type == node_pv ? node_pv : -node_type;
-        value = -full_search(board, -beta, -alpha, new_depth + lmr_reduction, height + 1, child_pv,
-                             child_type, child_capture_extended, thread);
-      }
-      move_undo(board, move, &undo);
-
-      played[played_count++] = move;
-      if (value > best_value) {
-        best_value = value;
-        pv_cat(pv, move, child_pv);
-        if (value > alpha) {
-          alpha = value;
-          best_move = move;
-          if (value >= beta) break;
-        }
-      }
-      if (node_type == node_cut) node_type = node_all;
     }
+    if (reduced && value >= beta) {
+      int child_type = node_type == node_pv ? node_pv : -node_type;
+      value = -full_search(board, -beta, -alpha, new_depth + lmr_reduction, height + 1, child_pv,
+                           child_type, child_capture_extended, thread);
+    }
+    move_undo(board, move, &undo);
+
+    // Step 15. The best move so far: its line, a raised alpha, and the
+    // cut-off at beta.
+    played[played_count++] = move;
+    if (value > best_value) {
+      best_value = value;
+      pv_cat(pv, move, child_pv);
+      if (value > alpha) {
+        alpha = value;
+        best_move = move;
+        if (value >= beta) break;
+      }
+    }
+    // A cut node whose first move failed low is most likely an all node.
+    if (node_type == node_cut) node_type = node_all;
   }
 
+  // Step 16. No move searched: mate or stalemate. (History pruning skips
+  // moves only after others were searched, and futility pruning leaves its
+  // estimate as the best value.)
   if (best_value == value_none) return in_check ? height - value_mate : value_draw;
 
-end_of_node:
-  if (best_move != no_move && move_is_quiet(best_move, board)) {
-    history_reward(best_move, board, depth, height, thread);
-    if (best_value >= beta) {
-      for (int i = 0; i < played_count - 1; i++) history_bad(played[i], board, thread);
-      history_hit(best_move, board, thread);
-    }
-  }
-  trans_store(board, best_move, depth, height, best_value, old_alpha, beta);
-  return best_value;
+  // Step 17. History (node_end): a quiet best move is rewarded at this
+  // height; when it cut, the quiet moves searched before it count as misses
+  // and it as a hit, which steers both the move order and history pruning.
+  // Step 18. The table keeps the node's value, its bound against the
+  // window and its best move, for the move order of the next visit.
+  return node_end(board, best_move, best_value, played, played_count, depth, height, old_alpha,
+                  beta, thread);
 }
 
 }  // namespace
@@ -661,12 +728,16 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   node_enter(height, thread);
   pv_clear(pv);
 
+  // Step 19. Draws and mate distance, as in the full-width node (Steps 1
+  // to 3); the bitbases are not probed this close to the leaves.
   if (fifty_move_draw(board) || board_repeats(board)) return value_draw;
   if (board->total_pieces <= recog_men_max && recog_draw(board, thread)) return value_draw;
 
   int pruned_value;
   if (mate_distance_prune(board, height, &alpha, &beta, &pruned_value)) return pruned_value;
 
+  // Step 20. A check is answered with every evasion, and does not use up a
+  // ply of the quiet checks' budget (depth counts those plies down).
   attack_info attack;
   attack_set(&attack, board);
   const bool in_check = attack.size > 0;
@@ -678,6 +749,9 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   const int me = board->side_to_move;
   int best = value_none;
   int delta_base = 0;
+  // Step 21. Stand pat: out of check the side to move may decline every
+  // capture, so the static evaluation is a lower bound on the node's value
+  // and may cut at once. A lone king stalemated in a corner is a draw.
   if (!in_check) {
     if (board->piece_count[me] == 1 && simple_stalemate(board, me)) return value_draw;
     int value = eval(board, alpha, beta, thread);
@@ -693,13 +767,16 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   // asked for.
   const bool use_delta = params.use_delta && !in_check && beta == old_alpha + 1;
 
+  // Step 22. The move loop: the evasions in check; otherwise the captures
+  // and promotions, and the quiet checks while the check plies last.
   sort_state sort;
   sort_init_qs(&sort, board, &attack, depth >= thread_state[thread].check_threshold);
   pv_line child_pv;
   while (move_t move = sort_next_qs_candidate(&sort)) {
-    // Delta pruning: a move that cannot lift the score to alpha even with
-    // the margin is not searched; its estimate still counts for the result.
-    // A checking move is never futile, so the quiet checks skip the test.
+    // Step 23. Delta pruning: a move that cannot lift the score to alpha
+    // even with the margin is not searched; its estimate still counts for
+    // the result. A checking move is never futile, so the quiet checks skip
+    // the test.
     int estimate = 0;
     bool futile = false;
     if (use_delta && !sort_qs_checks_batch(&sort) && !delta_exempt(move, board)) {
@@ -709,6 +786,9 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
     // A futile move that cannot raise the best score changes nothing,
     // whether its stage's test (often an exchange evaluation) passes or not.
     if (futile && estimate <= best) continue;
+    // Step 24. The stage's own test: the move must be legal (the stages
+    // hand out pseudo-legal moves); a capture that loses material or an
+    // under-promotion is dropped, and a quiet check that loses material.
     if (!sort_qs_accepts(&sort, move)) continue;
     if (futile) {
       best = estimate;
@@ -716,6 +796,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
       continue;
     }
 
+    // Step 25. Search the move, and keep the best one; beta cuts.
     undo_record undo;
     move_do(board, move, &undo);
     int value = -full_quiescence(board, -beta, -alpha, depth - 1, height + 1, child_pv, thread);
@@ -731,6 +812,8 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
     }
   }
 
+  // Step 26. In check without a searched evasion: mated (every evasion is
+  // generated, none is pruned). Nothing is stored in the table here.
   return best == value_none ? height - value_mate : best;
 }
 
