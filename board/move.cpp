@@ -3,7 +3,7 @@
 int move_promote(move_t move) {
   static const int promote_piece[4] = {knight_flag, bishop_flag, rook_flag, queen_flag};
   int colour = square_rank(move_to(move)) == rank_8 ? white_flag : black_flag;
-  return promote_piece[(move >> 12) & 3] | colour;
+  return promote_piece[move_promote_code(move)] | colour;
 }
 
 bool move_is_tactical(move_t move, const board_t* board) {

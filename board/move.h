@@ -1,5 +1,7 @@
 // The 16-bit move: bits 0-5 destination, 6-11 origin (64-square indexes),
-// 12-13 promotion piece (knight, bishop, rook, queen), 14-15 kind.
+// 12-13 promotion piece (knight, bishop, rook, queen), 14-15 kind. The
+// layout is read and written only here: elsewhere a move's parts come from
+// the helpers below.
 #pragma once
 
 #include <cstdint>
@@ -20,26 +22,40 @@ constexpr int move_kind_mask = 0xC000;
 constexpr int promote_knight = 0x8000, promote_bishop = 0x9000;
 constexpr int promote_rook = 0xA000, promote_queen = 0xB000;
 
-inline int move_from(move_t move) { return sq64_to_square[(move >> 6) & 63]; }
-inline int move_to(move_t move) { return sq64_to_square[move & 63]; }
-// The same squares as 64-square indexes.
-inline int move_from_64(move_t move) { return (move >> 6) & 63; }
-inline int move_to_64(move_t move) { return move & 63; }
+constexpr int move_square_mask = 63;      // one square, bits 0-5 or 6-11
+constexpr int move_origin_shift = 6;      // the origin's place
+constexpr int move_squares_mask = 0xFFF;  // origin and destination
+constexpr int move_promote_shift = 12;    // the promotion piece's place
+constexpr int move_promote_mask = 3;      // the promotion piece, once shifted down
+
+inline int move_from_64(move_t move) { return (move >> move_origin_shift) & move_square_mask; }
+inline int move_to_64(move_t move) { return move & move_square_mask; }
+inline int move_from(move_t move) { return sq64_to_square[move_from_64(move)]; }
+inline int move_to(move_t move) { return sq64_to_square[move_to_64(move)]; }
+// Origin and destination as one number, 64 x origin + destination: a fixed
+// order of moves by their squares.
+inline int move_squares(move_t move) { return move & move_squares_mask; }
+// The promotion piece of a promotion: 0 knight, 1 bishop, 2 rook, 3 queen
+// (the order of promote_knight to promote_queen). 0 in any other valid move.
+inline int move_promote_code(move_t move) {
+  return (move >> move_promote_shift) & move_promote_mask;
+}
+constexpr int promote_code_queen = (promote_queen >> move_promote_shift) & move_promote_mask;
 inline int move_kind(move_t move) { return move & move_kind_mask; }
 inline bool move_is_castle(move_t move) { return move_kind(move) == move_castle; }
 inline bool move_is_promote(move_t move) { return move_kind(move) == move_promote_flag; }
 inline bool move_is_en_passant(move_t move) { return move_kind(move) == move_en_passant; }
-// A promotion or an en-passant capture.
-inline bool move_is_special(move_t move) { return (move & 0x8000) != 0; }
-inline move_t move_make(int from, int to) {
-  return static_cast<move_t>((square_to_sq64[from] << 6) | square_to_sq64[to]);
-}
+// A promotion or an en-passant capture: the two kinds with the top bit.
+inline bool move_is_special(move_t move) { return (move & move_promote_flag) != 0; }
 // From 64-square indexes, as the square sets of bitboard.h give them.
 inline move_t move_make_64(int from64, int to64) {
-  return static_cast<move_t>((from64 << 6) | to64);
+  return static_cast<move_t>((from64 << move_origin_shift) | to64);
+}
+inline move_t move_make(int from, int to) {
+  return move_make_64(square_to_sq64[from], square_to_sq64[to]);
 }
 inline move_t move_make_flags(int from, int to, int flags) {
-  return static_cast<move_t>((square_to_sq64[from] << 6) | square_to_sq64[to] | flags);
+  return static_cast<move_t>(move_make(from, to) | flags);
 }
 
 int move_promote(move_t move);

@@ -296,8 +296,8 @@ void search_full_init(list_t* list, board_t* board, int thread) {
   // equally valued moves keep a fixed order under the stable sort below.
   for (int i = 0; i < list->size; i++) {
     move_t move = list->moves[i];
-    int promotion = move_is_promote(move) ? (move >> 12) & 3 : 0;
-    list->values[i] = static_cast<int16_t>(-((move & 0xFFF) * 4 + promotion));
+    int promotion = move_is_promote(move) ? move_promote_code(move) : 0;
+    list->values[i] = static_cast<int16_t>(-(move_squares(move) * 4 + promotion));
   }
   list_sort_desc(list);
 

@@ -48,7 +48,7 @@ constexpr uint16_t history_count_start = 1;
 int halved(int count) { return (count + 1) / 2; }
 
 bool move_is_underpromotion(move_t move) {
-  return move_is_promote(move) && (move & 0xF000) != promote_queen;
+  return move_is_promote(move) && move_promote_code(move) != promote_code_queen;
 }
 
 bool castle_is_available(move_t move, const board_t* board) {
@@ -395,7 +395,7 @@ bool move_is_quiet(move_t move, const board_t* board) {
 }
 
 int history_index(move_t move, const board_t* board) {
-  return piece_kind12[board->squares[move_from(move)]] * 64 + (move & 63);
+  return piece_kind12[board->squares[move_from(move)]] * 64 + move_to_64(move);
 }
 
 int history_ratio(move_t move, const board_t* board, int thread) {

@@ -39,6 +39,43 @@ TEST_F(Move, EncodingAndText) {
   }
 }
 
+// The helpers against the layout written out by hand: squares in bits 0-5
+// and 6-11, the promotion piece in 12-13, the kind in 14-15.
+TEST_F(Move, HelpersReadTheBitLayout) {
+  struct Kind {
+    int bits;
+    int promote_code;
+    bool castle, promote, en_passant;
+  };
+  const Kind kinds[] = {
+      {0x0000, 0, false, false, false}, {0x4000, 0, true, false, false},
+      {0xC000, 0, false, false, true},  {0x8000, 0, false, true, false},
+      {0x9000, 1, false, true, false},  {0xA000, 2, false, true, false},
+      {0xB000, 3, false, true, false},
+  };
+  for (const Kind& k : kinds) {
+    for (int from = 0; from < 64; from++) {
+      for (int to = 0; to < 64; to++) {
+        const move_t move = static_cast<move_t>(k.bits | from << 6 | to);
+        SCOPED_TRACE(move);
+        ASSERT_EQ(move_from_64(move), from);
+        ASSERT_EQ(move_to_64(move), to);
+        ASSERT_EQ(move_from(move), sq64_to_square[from]);
+        ASSERT_EQ(move_to(move), sq64_to_square[to]);
+        ASSERT_EQ(move_squares(move), from * 64 + to);
+        ASSERT_EQ(move_promote_code(move), k.promote_code);
+        ASSERT_EQ(move_is_castle(move), k.castle);
+        ASSERT_EQ(move_is_promote(move), k.promote);
+        ASSERT_EQ(move_is_en_passant(move), k.en_passant);
+        ASSERT_EQ(move_is_special(move), k.promote || k.en_passant);
+        ASSERT_EQ(move_make_64(from, to) | k.bits, move);
+        ASSERT_EQ(move_make_flags(sq64_to_square[from], sq64_to_square[to], k.bits), move);
+      }
+    }
+  }
+  EXPECT_EQ(move_promote_code(promote_queen), promote_code_queen);
+}
+
 TEST_F(Move, ShortBufferIsRefusedUntouched) {
   char buffer[8];
   memset(buffer, 'x', sizeof buffer);

@@ -410,7 +410,7 @@ TEST_F(SearchFull, InitialRootOrder) {
   EXPECT_EQ(root.moves[0], move("a2a4"));  // the table's move
   EXPECT_EQ(root.moves[1], move("e4d5"));  // the good capture
   for (int i = 3; i < root.size; i++) {    // quiet moves by origin and destination
-    EXPECT_LT(root.moves[i - 1] & 0xFFF, root.moves[i] & 0xFFF) << i;
+    EXPECT_LT(move_squares(root.moves[i - 1]), move_squares(root.moves[i])) << i;
   }
 }
 
