@@ -54,6 +54,7 @@ constexpr const char* option_threads                       = "Number of Threads"
 constexpr const char* option_move_overhead                 = "Move Overhead";
 constexpr const char* option_clear_hash                    = "Clear Hash";
 constexpr const char* option_syzygy_path                   = "SyzygyPath";
+constexpr const char* option_uci_show_wdl                  = "UCI_ShowWDL";
 // clang-format on
 
 // The value of a string row that stands for no text, as interfaces show it.

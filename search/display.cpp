@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "eval/value.h"
+#include "eval/wdl.h"
 #include "frontend/util.h"
 #include "search/pv.h"
 #include "search/trans.h"
@@ -146,7 +147,9 @@ int block_build(const display_line_t** block, int lines) {
 
 }  // namespace
 
-void display_clear() {
+void display_clear(bool show_wdl, int material) {
+  display.show_wdl = show_wdl;
+  display.material = material;
   line_clear(&display.first);
   display.first_thread = thread_max;
   for (display_line_t& line : display.known) line_clear(&line);
@@ -211,6 +214,18 @@ bool display_pass_done(int k, int depth, int lines) {
 // Such a line carries no bound word, although its score is a bound: some
 // interfaces drop every line with "upperbound" or "lowerbound", and would
 // then keep an older line of that number, with a move shown twice.
+void display_score(char* text, int size, int value, int bound, bool show_wdl, int material) {
+  int mate = mate_distance(value);
+  const char* bound_text = bound == bound_lower   ? " lowerbound"
+                           : bound == bound_upper ? " upperbound"
+                                                  : "";
+  int length = mate == 0 ? snprintf(text, size, "cp %d%s", value, bound_text)
+                         : snprintf(text, size, "mate %d%s", mate, bound_text);
+  if (!show_wdl || length < 0 || length >= size) return;
+  wdl_t wdl = wdl_of_score(value, material);
+  snprintf(text + length, size - length, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+}
+
 void display_send(int lines) {
   display.unsent = false;
   if (!send_enabled()) return;
@@ -222,24 +237,15 @@ void display_send(int lines) {
     const display_line_t& line = *block[i];
     int value = line.value;
     int bound = line.bound;
-    int mate = line.mate;
     if (i > 0 && value > ceiling) {
       value = ceiling;
       bound = bound_exact;
-      mate = mate_distance(value);
     }
     ceiling = value;
-    char score[32];
-    if (mate == 0) {
-      snprintf(score, sizeof score, "cp %d", value);
-    } else {
-      snprintf(score, sizeof score, "mate %d", mate);
-    }
-    const char* bound_text = bound == bound_lower   ? " lowerbound"
-                             : bound == bound_upper ? " upperbound"
-                                                    : "";
-    send("info multipv %d depth %d seldepth %d score %s%s time %.0f nodes %llu pv %s", i + 1,
-         line.depth, line.seldepth, score, bound_text, line.time_ms,
+    char score[64];
+    display_score(score, sizeof score, value, bound, display.show_wdl, display.material);
+    send("info multipv %d depth %d seldepth %d score %s time %.0f nodes %llu pv %s", i + 1,
+         line.depth, line.seldepth, score, line.time_ms,
          static_cast<unsigned long long>(line.nodes), line.pv_text);
   }
 }

@@ -50,12 +50,21 @@ struct display_t {
   int chain_done;
   int chain_depth;
   bool unsent;  // a change that no printed block shows yet
+  // "UCI_ShowWDL": every score is followed by its win, draw and loss
+  // chances, from the score and the searched position's material.
+  bool show_wdl;
+  int material;
 };
 
 extern display_t display;
 
-// Empties everything at the start of a search.
-void display_clear();
+// Empties everything at the start of a search of a position with this
+// much material (eval/wdl.h), with or without the chances after the scores.
+void display_clear(bool show_wdl, int material);
+
+// The score part of an info line ("cp 31", "mate -2", with " lowerbound"
+// or " upperbound" for a bound), followed by " wdl W D L" when asked.
+void display_score(char* text, int size, int value, int bound, bool show_wdl, int material);
 
 // Records the thread's new result for line k, with the thread's figures
 // shown beside it: its selective depth, its time in seconds and its nodes.

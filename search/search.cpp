@@ -10,6 +10,7 @@
 #include "board/move_legal.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
+#include "eval/wdl.h"
 #include "frontend/option.h"
 #include "knowledge/book.h"
 #include "search/display.h"
@@ -48,7 +49,7 @@ static int threads_prepared = 1;
 
 static void display_reset() {
   std::lock_guard<std::mutex> lock(report_lock);
-  display_clear();
+  display_clear(option_get_bool(option_uci_show_wdl), wdl_material(&search_limits.board));
 }
 
 // A block whose last change was not printed (a first iteration cut short
@@ -187,8 +188,10 @@ void search() {
   if (legal_count == 0) {
     search_limits.multipv = 0;
     my_timer_reset(&thread_state[0].timer);
-    search_report("%s", board_is_mate(&search_limits.board) ? "info depth 0 score mate 0"
-                                                            : "info depth 0 score cp 0");
+    // Both are exact outcomes: a loss, or a draw.
+    bool mated = board_is_mate(&search_limits.board);
+    const char* wdl = !display.show_wdl ? "" : mated ? " wdl 0 0 1000" : " wdl 0 1000 0";
+    search_report("info depth 0 score %s%s", mated ? "mate 0" : "cp 0", wdl);
     return;
   }
   restrict_root_moves();

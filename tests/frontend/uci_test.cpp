@@ -101,7 +101,8 @@ std::string option_listing(const std::string& multipv, const std::string& book_f
          // The rows for today's interfaces come after the original ones.
          "option name Move Overhead type spin default 0 min 0 max 5000\n"
          "option name Clear Hash type button\n"
-         "option name SyzygyPath type string default <empty>\n";
+         "option name SyzygyPath type string default <empty>\n"
+         "option name UCI_ShowWDL type check default false\n";
 }
 
 TEST(Uci, HandshakeAnswersExactly) {

@@ -28,7 +28,7 @@ class SearchReport : public ::testing::Test {
 
   void SetUp() override {
     search_clear();
-    display_clear();
+    display_clear(false, 0);
     search_limits.multipv = 0;
     for (int t = 0; t < thread_max; t++) {
       thread_state[t].multipv = 0;
