@@ -1,6 +1,7 @@
 // For the tests that drive search_check by hand: every search record
 // cleared, nothing printed (and, with no input hook, nothing read), the
 // first two threads' timers running; the records cleared again afterwards.
+// search_check_abandons makes one check and tells whether it abandoned.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,5 +21,16 @@ class SearchCheckFixture : public ::testing::Test {
   void TearDown() override {
     search_clear();
     send_set_enabled(true);
+  }
+
+  // Whether one search_check of the thread abandons the search (throws
+  // search_abandoned, as the search does when a limit or a stop is due).
+  static bool search_check_abandons(int thread) {
+    try {
+      search_check(thread);
+    } catch (const search_abandoned&) {
+      return true;
+    }
+    return false;
   }
 };

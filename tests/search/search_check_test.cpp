@@ -81,13 +81,7 @@ TEST_F(SearchCheck, LimitRulesOfThePoll) {
     root.value_dropped_before = c.value_dropped_before;
     root.current_move_index = c.current_move_index;
 
-    bool abandoned = false;
-    try {
-      search_check(c.thread);
-    } catch (const search_abandoned&) {
-      abandoned = true;
-    }
-    EXPECT_EQ(abandoned, c.abandons) << c.name;
+    EXPECT_EQ(search_check_abandons(c.thread), c.abandons) << c.name;
     EXPECT_EQ(root_state[0].limit_reached, c.limit_reached) << c.name;
   }
 }
@@ -116,12 +110,7 @@ TEST_F(SearchCheck, FirstPassEndsAGraceAfterAStopOrTheHardLimit) {
   };
   auto check_abandons = [](double elapsed) {
     thread_state[0].timer.start_real = now_real() - elapsed;
-    try {
-      search_check(0);
-    } catch (const search_abandoned&) {
-      return true;
-    }
-    return false;
+    return search_check_abandons(0);
   };
   for (const GraceCase& c : cases) {
     SetUp();

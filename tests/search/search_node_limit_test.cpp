@@ -45,13 +45,7 @@ TEST_F(SearchNodeLimit, NodeLimitRulesOfThePoll) {
     thread_control[c.thread].can_stop = c.can_stop;
     thread_state[0].node_count = c.main_nodes;
 
-    bool abandoned = false;
-    try {
-      search_check(c.thread);
-    } catch (const search_abandoned&) {
-      abandoned = true;
-    }
-    EXPECT_EQ(abandoned, c.abandons) << c.name;
+    EXPECT_EQ(search_check_abandons(c.thread), c.abandons) << c.name;
     EXPECT_EQ(root_state[0].limit_reached, c.limit_reached) << c.name;
   }
 }
