@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_text.h"
+
 namespace {
 
 struct BenchRun {
@@ -29,10 +31,6 @@ BenchRun run_bench(const std::string& arguments) {
   int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
-}
-
-bool starts_with(const std::string& line, const std::string& prefix) {
-  return line.rfind(prefix, 0) == 0;
 }
 
 TEST(Bench, SummaryLinesAndRepeatableNodeCount) {

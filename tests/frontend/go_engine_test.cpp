@@ -17,23 +17,14 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_legal.h"
+#include "engine_text.h"
 #include "frontend/startup.h"
+#include "knowledge/book_file.h"
 #include "search/engine_pipe.h"
 
 namespace {
 
 const char* const start_position = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-bool starts_with(const std::string& line, const std::string& prefix) {
-  return line.rfind(prefix, 0) == 0;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
 
 // What one search printed, from its go line to its bestmove.
 struct SearchOutput {
@@ -77,20 +68,6 @@ class GoEngine : public ::testing::Test {
   void SetUp() override {
     engine.send("isready");
     ASSERT_EQ(engine.wait_for_prefix("readyok"), "readyok");
-  }
-
-  static std::set<std::string> legal_moves(const std::string& fen) {
-    board_t board;
-    board_from_fen(&board, fen.c_str());
-    list_t list;
-    gen_legal_moves(&list, &board);
-    std::set<std::string> moves;
-    for (int i = 0; i < list.size; i++) {
-      char text[8];
-      move_to_string(list.moves[i], text, sizeof text);
-      moves.insert(text);
-    }
-    return moves;
   }
 
   // Sets the position, runs the go line to its bestmove, and returns what it
@@ -208,17 +185,7 @@ TEST_F(GoEngine, SearchMovesRestrictTheRoot) {
 void write_book(const std::string& directory) {
   board_t board;
   board_from_fen(&board, start_position);
-  unsigned char entry[16] = {};
-  for (int i = 0; i < 8; i++) entry[i] = static_cast<unsigned char>(board.key >> (56 - 8 * i));
-  const int move = 12 << 6 | 28;
-  entry[8] = static_cast<unsigned char>(move >> 8);
-  entry[9] = static_cast<unsigned char>(move & 0xFF);
-  entry[11] = 1;  // weight
-  std::string path = directory + "/performance.bin";
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  fwrite(entry, 1, sizeof entry, file);
-  fclose(file);
+  ASSERT_TRUE(write_one_entry_book(directory + "/performance.bin", board.key, 12, 28));
 }
 
 TEST_F(GoEngine, BookMoveShowsOneLineAndRespectsSearchMoves) {

@@ -4,19 +4,17 @@
 // a "setoption" re-reads the book options.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "../search/engine_pipe.h"
+#include "knowledge/book_file.h"
 
 namespace {
 
-// One entry for the start position (key 0x463B96181691FC9C): g1h3, a move
-// the search would not choose.
+// One entry for the start position (key 0x463B96181691FC9C): g1h3 (origin
+// 6, destination 23), a move the search would not choose.
 void write_start_book(const std::string& path) {
-  const unsigned char entry[16] = {0x46, 0x3B, 0x96, 0x18, 0x16, 0x91, 0xFC, 0x9C,
-                                   0x01, 0x97, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(entry), 16);
+  ASSERT_TRUE(write_one_entry_book(path, 0x463B96181691FC9CULL, 6, 23));
 }
 
 TEST(InitOnce, SecondIsreadyDoesNotRunTheSetUpAgain) {

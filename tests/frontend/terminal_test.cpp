@@ -14,14 +14,11 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "engine_text.h"
 #include "frontend/startup.h"
 #include "search/engine_pipe.h"
 
 namespace {
-
-bool starts_with(const std::string& line, const std::string& prefix) {
-  return line.rfind(prefix, 0) == 0;
-}
 
 // What "vesk ARGUMENTS" prints, line by line.
 std::vector<std::string> mode_lines(const std::string& arguments) {

@@ -21,15 +21,12 @@
 #include "board/move_gen.h"
 #include "board/move_legal.h"
 #include "egbb_setup.h"
+#include "engine_text.h"
 #include "search/engine_pipe.h"
 
 namespace {
 
 const std::string not_loaded = "EgbbProbe not Loaded!";
-
-bool starts_with(const std::string& line, const std::string& prefix) {
-  return line.rfind(prefix, 0) == 0;
-}
 
 int count_lines(const EnginePipe& engine, const std::string& text) {
   int count = 0;

@@ -18,21 +18,11 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_legal.h"
+#include "engine_text.h"
 #include "frontend/startup.h"
 #include "search/engine_pipe.h"
 
 namespace {
-
-bool starts_with(const std::string& line, const std::string& prefix) {
-  return line.rfind(prefix, 0) == 0;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
 
 // One "info multipv" line taken apart.
 struct PvLine {
@@ -73,20 +63,6 @@ const Position positions[] = {
     {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 2},
     {"7k/8/8/8/8/8/8/K7 w - - 0 1", 3},
 };
-
-std::set<std::string> legal_moves(const std::string& fen) {
-  board_t board;
-  board_from_fen(&board, fen.c_str());
-  list_t list;
-  gen_legal_moves(&list, &board);
-  std::set<std::string> moves;
-  for (int i = 0; i < list.size; i++) {
-    char text[8];
-    move_to_string(list.moves[i], text, sizeof text);
-    moves.insert(text);
-  }
-  return moves;
-}
 
 class MultiPv : public ::testing::TestWithParam<int> {
  protected:

@@ -16,14 +16,12 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_legal.h"
+#include "engine_text.h"
 #include "frontend/startup.h"
+#include "knowledge/book_file.h"
 #include "search/engine_pipe.h"
 
 namespace {
-
-bool starts_with(const std::string& line, const std::string& prefix) {
-  return line.rfind(prefix, 0) == 0;
-}
 
 bool is_bestmove(const std::string& line) { return starts_with(line, "bestmove "); }
 
@@ -45,20 +43,6 @@ std::string word_after(const std::string& line, const std::string& key) {
 class SearchEngine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { startup_tables(); }
-
-  static std::set<std::string> legal_moves(const std::string& fen) {
-    board_t board;
-    board_from_fen(&board, fen.c_str());
-    list_t list;
-    gen_legal_moves(&list, &board);
-    std::set<std::string> moves;
-    for (int i = 0; i < list.size; i++) {
-      char text[8];
-      move_to_string(list.moves[i], text, sizeof text);
-      moves.insert(text);
-    }
-    return moves;
-  }
 
   // Starts the engine with the given options, sets the position and sends
   // the go line.
@@ -331,17 +315,7 @@ TEST_F(SearchEngine, BookMoveIsReportedAsDepthOneResult) {
   // A one-entry book: the start position's key, e2e4 (origin 12, destination 28).
   board_t board;
   board_from_fen(&board, start_position);
-  unsigned char entry[16] = {};
-  for (int i = 0; i < 8; i++) entry[i] = static_cast<unsigned char>(board.key >> (56 - 8 * i));
-  const int move = 12 << 6 | 28;
-  entry[8] = static_cast<unsigned char>(move >> 8);
-  entry[9] = static_cast<unsigned char>(move & 0xFF);
-  entry[11] = 1;  // weight
-  std::string book = engine.directory() + "/performance.bin";
-  FILE* file = fopen(book.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  fwrite(entry, 1, sizeof entry, file);
-  fclose(file);
+  ASSERT_TRUE(write_one_entry_book(engine.directory() + "/performance.bin", board.key, 12, 28));
 
   start(start_position, "go wtime 60000 btime 60000");
   EXPECT_EQ(finish_search(start_position), "e2e4");
