@@ -1,15 +1,17 @@
 // One search from "go" to "bestmove": iterative deepening with its time
 // control, and the helper threads that search beside the main thread. The
 // state they share with the tree search is in search/search_state.h.
-//
-// Functions: search drives a whole search on the main thread; search_smp is
-// one thread's part of it; the thread functions park, wake and end the
-// helpers.
 #pragma once
 
 #include "search/search_state.h"
 
+// Runs a whole search on the main thread: a book move, or the helpers woken
+// and the main thread's iterations with their time control, until the
+// search ends. The result is in search_result; the caller sends it
+// (send_best_move).
 void search();
+// One thread's part of a search: its iterations, until the search ends or
+// search_check abandons it.
 void search_smp(int thread);
 
 // "Clear Hash": the transposition table and every thread's killer, history,

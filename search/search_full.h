@@ -6,8 +6,6 @@
 // start of every search (search_full_init); the quiescence search's check
 // threshold is in the thread's state. Nothing else persists between calls; killers, history,
 // counters and the transposition table belong to their own modules.
-// Functions: search_full_init (parameters and initial root order),
-// search_full_root (one root pass), full_search, full_quiescence, pv_fill.
 // Every search function takes the thread index last; search_check, reached
 // through the node count, may abandon the search by throwing.
 #pragma once

@@ -7,9 +7,6 @@
 // per thread slot (0 = main thread, 1..15 helpers) a thread_state,
 // thread_control, root_state and ten search_results, threads_in_search, and
 // report_lock, which guards what the interface is shown (search/display.h).
-// Functions: search_clear resets the records before a search; search_check
-// is the periodic poll of the tree search; search_update_root/best are the
-// root search's reports; send_best_move prints the final answer.
 #pragma once
 
 #include <atomic>
@@ -136,11 +133,23 @@ struct search_abandoned {};
 // The limits and every thread slot's records, as before a search: each
 // record is replaced by a fresh one.
 void search_clear();
-void search_check(int thread);  // may throw search_abandoned
+// The tree search's periodic poll, every check_interval nodes: the limits,
+// a stop, and on the main thread the input lines waiting. Throws
+// search_abandoned when the thread's search must end.
+void search_check(int thread);
+// The main thread's statistics lines (time, nodes, speed, load, hashfull),
+// at most one pair every stat_interval.
 void search_send_stat(int thread);
+// Refreshes the thread's time, speed and processor load.
 void search_update_current(int thread);
+// The root search's report of the move it starts: on the main thread, once
+// the search has run currmove_delay, an "info currmove" line.
 void search_update_root(int thread);
+// The root search's report of a new best line of the thread, shown when it
+// is the deepest first line or a line of the main thread.
 void search_update_best(int thread);
+// The final statistics lines, then "bestmove" from the thread with the
+// deepest (then best) first line, with "ponder" when its line has a reply.
 void send_best_move();
 
 // One protocol line of the search, nothing when the sink is off. Written
