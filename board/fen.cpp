@@ -95,8 +95,8 @@ void board_init_list(board_t* board) {
     for (const int* list : {board->piece_list[colour], board->pawn_list[colour]}) {
       for (const int* p = list; *p != square_none; p++) {
         int kind = piece_kind12[board->squares[*p]];
-        board->pst_opening += pst_table[kind][square_to_sq64[*p]][stage_opening];
-        board->pst_endgame += pst_table[kind][square_to_sq64[*p]][stage_endgame];
+        board->pst_opening += pst_table[kind][square_to_sq64[*p]][score_opening];
+        board->pst_endgame += pst_table[kind][square_to_sq64[*p]][score_endgame];
       }
     }
   }

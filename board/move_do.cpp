@@ -153,9 +153,9 @@ static inline void move_man_keyed(board_t* board, int from, int to) {
   int from64 = square_to_sq64[from], to64 = square_to_sq64[to];
   move_man(board, from, to);
   board->pst_opening +=
-      pst_table[kind][to64][stage_opening] - pst_table[kind][from64][stage_opening];
+      pst_table[kind][to64][score_opening] - pst_table[kind][from64][score_opening];
   board->pst_endgame +=
-      pst_table[kind][to64][stage_endgame] - pst_table[kind][from64][stage_endgame];
+      pst_table[kind][to64][score_endgame] - pst_table[kind][from64][score_endgame];
   uint64_t delta = hash_kind_key(kind, from64) ^ hash_kind_key(kind, to64);
   board->key ^= delta;
   if (piece_is_pawn(piece)) board->pawn_key ^= delta;
@@ -227,8 +227,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
     undo->captured_index = board->list_index[capture_square];
     int kind = piece_kind12[captured];
     remove_man(board, capture_square);
-    board->pst_opening -= pst_of(captured, capture_square, stage_opening);
-    board->pst_endgame -= pst_of(captured, capture_square, stage_endgame);
+    board->pst_opening -= pst_of(captured, capture_square, score_opening);
+    board->pst_endgame -= pst_of(captured, capture_square, score_endgame);
     uint64_t piece_key = hash_piece_key(captured, capture_square);
     board->key ^= piece_key;
     if (piece_is_pawn(captured)) board->pawn_key ^= piece_key;
@@ -241,8 +241,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
     undo->promo_pawn_index = board->list_index[from];
     int pawn_kind = piece_kind12[piece];
     remove_man(board, from);
-    board->pst_opening -= pst_of(piece, from, stage_opening);
-    board->pst_endgame -= pst_of(piece, from, stage_endgame);
+    board->pst_opening -= pst_of(piece, from, score_opening);
+    board->pst_endgame -= pst_of(piece, from, score_endgame);
     uint64_t pawn_key = hash_piece_key(piece, from);
     board->key ^= pawn_key;
     board->pawn_key ^= pawn_key;
@@ -256,8 +256,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
     while (promoted > board->squares[list[index - 1]]) index--;
     insert_man(board, to, promoted, index);
     int promoted_kind = piece_kind12[promoted];
-    board->pst_opening += pst_of(promoted, to, stage_opening);
-    board->pst_endgame += pst_of(promoted, to, stage_endgame);
+    board->pst_opening += pst_of(promoted, to, score_opening);
+    board->pst_endgame += pst_of(promoted, to, score_endgame);
     board->key ^= hash_piece_key(promoted, to);
     board->material_key ^= hash_material_term(promoted_kind, board->kind_count[promoted_kind] - 1);
     board->last_tactical_to = to;

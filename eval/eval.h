@@ -31,7 +31,7 @@ extern int king_attack_weight[256];
 // Each term, White minus Black, at full window and without the lazy exit.
 // Filled only for the report mode; the search never asks for it.
 struct eval_breakdown_t {
-  int material[2];  // [stage_opening], [stage_endgame]
+  int material[2];  // [score_opening], [score_endgame]
   int pst[2];
   int pawns[2];
   int move_right[2];

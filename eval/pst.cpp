@@ -42,23 +42,23 @@ struct shape_term_t {
   int along, factor;
 };
 constexpr shape_term_t shape_terms[] = {
-    {kind_white_pawn, stage_opening, pawn_file_shape, along_file, 5},
-    {kind_white_knight, stage_opening, knight_line_shape, along_file, 5},
-    {kind_white_knight, stage_opening, knight_line_shape, along_rank, 5},
-    {kind_white_knight, stage_opening, knight_rank_shape, along_rank, 5},
-    {kind_white_knight, stage_endgame, knight_line_shape, along_file, 5},
-    {kind_white_knight, stage_endgame, knight_line_shape, along_rank, 5},
-    {kind_white_bishop, stage_opening, bishop_line_shape, along_file, 2},
-    {kind_white_bishop, stage_opening, bishop_line_shape, along_rank, 2},
-    {kind_white_bishop, stage_endgame, bishop_line_shape, along_file, 3},
-    {kind_white_bishop, stage_endgame, bishop_line_shape, along_rank, 3},
-    {kind_white_rook, stage_opening, rook_file_shape, along_file, 3},
-    {kind_white_queen, stage_endgame, queen_line_shape, along_file, 4},
-    {kind_white_queen, stage_endgame, queen_line_shape, along_rank, 4},
-    {kind_white_king, stage_opening, king_file_shape, along_file, 10},
-    {kind_white_king, stage_opening, king_rank_shape, along_rank, 10},
-    {kind_white_king, stage_endgame, king_line_shape, along_file, 12},
-    {kind_white_king, stage_endgame, king_line_shape, along_rank, 12},
+    {kind_white_pawn, score_opening, pawn_file_shape, along_file, 5},
+    {kind_white_knight, score_opening, knight_line_shape, along_file, 5},
+    {kind_white_knight, score_opening, knight_line_shape, along_rank, 5},
+    {kind_white_knight, score_opening, knight_rank_shape, along_rank, 5},
+    {kind_white_knight, score_endgame, knight_line_shape, along_file, 5},
+    {kind_white_knight, score_endgame, knight_line_shape, along_rank, 5},
+    {kind_white_bishop, score_opening, bishop_line_shape, along_file, 2},
+    {kind_white_bishop, score_opening, bishop_line_shape, along_rank, 2},
+    {kind_white_bishop, score_endgame, bishop_line_shape, along_file, 3},
+    {kind_white_bishop, score_endgame, bishop_line_shape, along_rank, 3},
+    {kind_white_rook, score_opening, rook_file_shape, along_file, 3},
+    {kind_white_queen, score_endgame, queen_line_shape, along_file, 4},
+    {kind_white_queen, score_endgame, queen_line_shape, along_rank, 4},
+    {kind_white_king, score_opening, king_file_shape, along_file, 10},
+    {kind_white_king, score_opening, king_rank_shape, along_rank, 10},
+    {kind_white_king, score_endgame, king_line_shape, along_file, 12},
+    {kind_white_king, score_endgame, king_line_shape, along_rank, 12},
 };
 
 // Square terms, opening only.
@@ -101,12 +101,12 @@ void add_terms() {
       add(t.kind, t.stage, s, t.factor * t.shape[t.along == along_file ? file_of(s) : rank_of(s)]);
     }
   }
-  for (const square_term_t& t : square_terms) add(t.kind, stage_opening, t.sq64, t.value);
+  for (const square_term_t& t : square_terms) add(t.kind, score_opening, t.sq64, t.value);
   for (int i = 0; i < 8; i++) {
-    add(kind_white_bishop, stage_opening, sq(i, 0), bishop_back_rank);
-    add(kind_white_bishop, stage_opening, sq(i, i), bishop_long_diagonal);
-    add(kind_white_bishop, stage_opening, sq(7 - i, i), bishop_long_diagonal);
-    add(kind_white_queen, stage_opening, sq(i, 0), queen_back_rank);
+    add(kind_white_bishop, score_opening, sq(i, 0), bishop_back_rank);
+    add(kind_white_bishop, score_opening, sq(i, i), bishop_long_diagonal);
+    add(kind_white_bishop, score_opening, sq(7 - i, i), bishop_long_diagonal);
+    add(kind_white_queen, score_opening, sq(i, 0), queen_back_rank);
   }
 }
 
@@ -114,14 +114,14 @@ void add_terms() {
 // pawn, "Piece Square Activity" for the pieces, and for the king "King
 // Safety" in the opening (its shelter) and activity in the endgame.
 void scale_terms() {
-  for (int stage = stage_opening; stage <= stage_endgame; stage++) {
+  for (int stage = score_opening; stage <= score_endgame; stage++) {
     scale(kind_white_pawn, stage, pst_pawn_weight);
     for (int kind : {kind_white_knight, kind_white_bishop, kind_white_rook, kind_white_queen}) {
       scale(kind, stage, pst_piece_weight);
     }
   }
-  scale(kind_white_king, stage_opening, pst_king_weight);
-  scale(kind_white_king, stage_endgame, pst_piece_weight);
+  scale(kind_white_king, score_opening, pst_king_weight);
+  scale(kind_white_king, score_endgame, pst_piece_weight);
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ void pst_init() {
 
   for (int kind = 0; kind < kind_count_12; kind++) {
     for (int s = 0; s < 64; s++)
-      pst_table[kind][s][stage_opening] = pst_table[kind][s][stage_endgame] = 0;
+      pst_table[kind][s][score_opening] = pst_table[kind][s][score_endgame] = 0;
   }
 
   add_terms();

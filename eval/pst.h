@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
-constexpr int stage_opening = 0, stage_endgame = 1;
+// The two values of a score pair, as the tables and the evaluation's
+// breakdown index them: the value with all pieces on and the value in the
+// ending, blended by the game phase.
+constexpr int score_opening = 0, score_endgame = 1;
 
 // A 64-square index XOR this is the square mirrored across the middle of the
 // board (ranks reversed, files kept): where Black reads White's tables.

@@ -17,21 +17,21 @@ TEST(Pst, WorkedValuesAtFullWeight) {
     int value;
   };
   const Case cases[] = {
-      {kind_white_pawn, "e4", stage_opening, 25},
-      {kind_white_pawn, "e4", stage_endgame, 0},
-      {kind_white_knight, "a8", stage_opening, -135},
-      {kind_white_king, "g1", stage_opening, 50},
-      {kind_white_king, "g1", stage_endgame, -48},
-      {kind_black_pawn, "e5", stage_opening, -25},
-      {kind_white_pawn, "a2", stage_opening, -15},
-      {kind_white_knight, "d4", stage_opening, 15},
+      {kind_white_pawn, "e4", score_opening, 25},
+      {kind_white_pawn, "e4", score_endgame, 0},
+      {kind_white_knight, "a8", score_opening, -135},
+      {kind_white_king, "g1", score_opening, 50},
+      {kind_white_king, "g1", score_endgame, -48},
+      {kind_black_pawn, "e5", score_opening, -25},
+      {kind_white_pawn, "a2", score_opening, -15},
+      {kind_white_knight, "d4", score_opening, 15},
       // bishop on a1: shape -6 - 6, first rank -10, long diagonal +4
-      {kind_white_bishop, "a1", stage_opening, -18},
-      {kind_white_bishop, "a1", stage_endgame, -18},
-      {kind_white_rook, "d5", stage_opening, 3},
-      {kind_white_queen, "d1", stage_opening, -5},
-      {kind_white_queen, "d4", stage_endgame, 8},
-      {kind_black_knight, "a1", stage_opening, 135},
+      {kind_white_bishop, "a1", score_opening, -18},
+      {kind_white_bishop, "a1", score_endgame, -18},
+      {kind_white_rook, "d5", score_opening, 3},
+      {kind_white_queen, "d1", score_opening, -5},
+      {kind_white_queen, "d4", score_endgame, 8},
+      {kind_black_knight, "a1", score_opening, 135},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pst_table[c.kind][sq64(c.square)][c.stage], c.value)
@@ -57,10 +57,10 @@ TEST(Pst, ScalingTruncatesTowardZero) {
   options.set("Pawn Structure", "50");
   options.set("Piece Square Activity", "50");
   EXPECT_EQ(pst_pawn_weight, 128);
-  EXPECT_EQ(pst_table[kind_white_pawn][sq64("a2")][stage_opening], -7);     // raw -15
-  EXPECT_EQ(pst_table[kind_black_pawn][sq64("a7")][stage_opening], 7);      // its mirror
-  EXPECT_EQ(pst_table[kind_white_knight][sq64("d4")][stage_opening], 7);    // raw 15
-  EXPECT_EQ(pst_table[kind_white_knight][sq64("a8")][stage_opening], -67);  // raw -135
+  EXPECT_EQ(pst_table[kind_white_pawn][sq64("a2")][score_opening], -7);     // raw -15
+  EXPECT_EQ(pst_table[kind_black_pawn][sq64("a7")][score_opening], 7);      // its mirror
+  EXPECT_EQ(pst_table[kind_white_knight][sq64("d4")][score_opening], 7);    // raw 15
+  EXPECT_EQ(pst_table[kind_white_knight][sq64("a8")][score_opening], -67);  // raw -135
 }
 
 TEST(Pst, PercentConversion) {
@@ -80,16 +80,16 @@ TEST(Pst, ZeroActivityLeavesOnlyTheKingShelter) {
                         kind_white_rook,   kind_black_rook,   kind_white_queen,  kind_black_queen};
   for (int kind : pieces) {
     for (int s = 0; s < 64; s++) {
-      ASSERT_EQ(pst_table[kind][s][stage_opening], 0);
-      ASSERT_EQ(pst_table[kind][s][stage_endgame], 0);
+      ASSERT_EQ(pst_table[kind][s][score_opening], 0);
+      ASSERT_EQ(pst_table[kind][s][score_endgame], 0);
     }
   }
-  for (int s = 0; s < 64; s++) ASSERT_EQ(pst_table[kind_white_king][s][stage_endgame], 0);
-  EXPECT_EQ(pst_table[kind_white_king][sq64("g1")][stage_opening], 50);
-  EXPECT_EQ(pst_table[kind_white_pawn][sq64("e4")][stage_opening], 25);
+  for (int s = 0; s < 64; s++) ASSERT_EQ(pst_table[kind_white_king][s][score_endgame], 0);
+  EXPECT_EQ(pst_table[kind_white_king][sq64("g1")][score_opening], 50);
+  EXPECT_EQ(pst_table[kind_white_pawn][sq64("e4")][score_opening], 25);
 
   options.set("King Safety", "0");
-  EXPECT_EQ(pst_table[kind_white_king][sq64("g1")][stage_opening], 0);
+  EXPECT_EQ(pst_table[kind_white_king][sq64("g1")][score_opening], 0);
 }
 
 TEST(Pst, ZeroPawnStructureClearsThePawnTables) {
@@ -97,10 +97,10 @@ TEST(Pst, ZeroPawnStructureClearsThePawnTables) {
   option_scope_t options;
   options.set("Pawn Structure", "0");
   for (int s = 0; s < 64; s++) {
-    ASSERT_EQ(pst_table[kind_white_pawn][s][stage_opening], 0);
-    ASSERT_EQ(pst_table[kind_black_pawn][s][stage_opening], 0);
+    ASSERT_EQ(pst_table[kind_white_pawn][s][score_opening], 0);
+    ASSERT_EQ(pst_table[kind_black_pawn][s][score_opening], 0);
   }
-  EXPECT_EQ(pst_table[kind_white_knight][sq64("a8")][stage_opening], -135);
+  EXPECT_EQ(pst_table[kind_white_knight][sq64("a8")][score_opening], -135);
 }
 
 TEST(Pst, MirroredPlacementSumsToZero) {
