@@ -25,7 +25,7 @@ void line_clear(display_line_t* line) {
   line->depth = 0;
   line->seldepth = 0;
   line->value = 0;
-  line->bound = 0;
+  line->bound = bound_none;
   line->time_ms = 0.0;
   line->nodes = 0;
   line->pv_text[0] = '\0';
@@ -33,7 +33,7 @@ void line_clear(display_line_t* line) {
 
 void line_fill(display_line_t* line, const search_result_t& result, int seldepth, double time,
                uint64_t nodes) {
-  line->move = static_cast<move_t>(result.move);
+  line->move = result.move;
   pv_to_string(result.pv, line->pv_text, sizeof line->pv_text);
   line->mate = mate_distance(result.value);
   line->depth = result.depth;
@@ -214,7 +214,7 @@ bool display_pass_done(int k, int depth, int lines) {
 // Such a line carries no bound word, although its score is a bound: some
 // interfaces drop every line with "upperbound" or "lowerbound", and would
 // then keep an older line of that number, with a move shown twice.
-void display_score(char* text, int size, int value, int bound, bool show_wdl, int material) {
+void display_score(char* text, int size, int value, bound_t bound, bool show_wdl, int material) {
   int mate = mate_distance(value);
   const char* bound_text = bound == bound_lower   ? " lowerbound"
                            : bound == bound_upper ? " upperbound"
@@ -236,7 +236,7 @@ void display_send(int lines) {
   for (int i = 0; i < count; i++) {
     const display_line_t& line = *block[i];
     int value = line.value;
-    int bound = line.bound;
+    bound_t bound = line.bound;
     if (i > 0 && value > ceiling) {
       value = ceiling;
       bound = bound_exact;

@@ -32,7 +32,7 @@ struct display_line_t {
   int depth;
   int seldepth;
   int value;
-  int bound;  // 1 upper bound, 2 lower bound, 3 exact
+  bound_t bound;
   double time_ms;
   uint64_t nodes;
   char pv_text[512];
@@ -64,7 +64,7 @@ void display_clear(bool show_wdl, int material);
 
 // The score part of an info line ("cp 31", "mate -2", with " lowerbound"
 // or " upperbound" for a bound), followed by " wdl W D L" when asked.
-void display_score(char* text, int size, int value, int bound, bool show_wdl, int material);
+void display_score(char* text, int size, int value, bound_t bound, bool show_wdl, int material);
 
 // Records the thread's new result for line k, with the thread's figures
 // shown beside it: its selective depth, its time in seconds and its nodes.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/move.h"
+#include "search/trans.h"  // bound_t
 
 constexpr int pv_length = 256;
 
@@ -12,9 +13,9 @@ typedef move_t pv_line[pv_length];
 
 // The best line found so far for one principal variation of one thread.
 struct search_result_t {
-  int move;
+  move_t move;
   int value;
-  int bound;  // 1 upper bound, 2 lower bound, 3 exact
+  bound_t bound;
   int depth;
   pv_line pv;  // its first move is `move`
 };

@@ -239,7 +239,7 @@ void send_best_move() {
   }
 
   const search_result_t& result = search_result[chosen][0];
-  move_t move = static_cast<move_t>(result.move);
+  move_t move = result.move;
   char move_string[16];
   move_text(move, move_string, sizeof move_string);
   move_t ponder = result.pv[0] == move && move != no_move ? result.pv[1] : no_move;

@@ -13,9 +13,14 @@
 
 #include "board/move.h"
 
-constexpr int bound_upper = 1;  // the true value is at most the stored value
-constexpr int bound_lower = 2;  // the true value is at least the stored value
-constexpr int bound_exact = bound_upper | bound_lower;
+// What a value found by the search is worth: two flags, kept so in the
+// table's entries and in the search's results.
+enum bound_t : int {
+  bound_none = 0,   // no value yet
+  bound_upper = 1,  // the true value is at most this value
+  bound_lower = 2,  // the true value is at least this value
+  bound_exact = bound_upper | bound_lower,
+};
 
 constexpr int trans_depth_cleared = 128;
 constexpr int trans_depth_move_only = 129;  // written by pv_fill

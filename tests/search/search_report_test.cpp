@@ -40,7 +40,7 @@ class SearchReport : public ::testing::Test {
 
   // Stores a result for line k of the thread and reports it; returns the
   // lines printed.
-  static std::vector<std::string> report(int thread, int k, int depth, int value, int bound,
+  static std::vector<std::string> report(int thread, int k, int depth, int value, bound_t bound,
                                          const std::vector<const char*>& line) {
     search_result_t& result = search_result[thread][k];
     result.move = move(line[0]);
@@ -80,7 +80,7 @@ board_t SearchReport::start_board;
 
 struct ScoreCase {
   int value;
-  int bound;
+  bound_t bound;
   const char* score;  // the text between "seldepth 9 " and " time"
 };
 

@@ -36,7 +36,7 @@ TEST(SearchClear, EveryRecordOfEverySlotIsFresh) {
     for (search_result_t& result : search_result[t]) {
       result.move = 796;
       result.value = -50;
-      result.bound = 3;
+      result.bound = bound_exact;
       result.depth = 11;
       result.pv[0] = 796;
     }
