@@ -49,15 +49,16 @@ constexpr int sequence_qs_captures = 13;
 extern const sort_stage stage_sequence[256];
 
 // What a batch's moves must pass before a node gets them: the test that
-// belongs to the stage that made the batch.
+// belongs to the stage that made the batch. Only the names count: the
+// values index nothing and are never compared for order, so they are dense.
 enum sort_filter : int {
   filter_none = 0,
-  filter_evasions = 1,
-  filter_trans = 3,
-  filter_good_captures = 4,
-  filter_bad_captures = 5,
-  filter_killers = 6,
-  filter_quiet = 7,
+  filter_evasions,
+  filter_trans,
+  filter_good_captures,
+  filter_bad_captures,
+  filter_killers,
+  filter_quiet,
   filter_qs_evasions,
   filter_qs_captures,
   filter_qs_checks,
