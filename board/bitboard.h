@@ -103,7 +103,9 @@ inline int bb_first_on_ray(int direction, int sq64, bitboard_t occupied) {
 // or up to the edge without one. Branch-free: without a man the walk is taken
 // to end on the board's last square on that side (h8 walking up, a1 walking
 // down), whose ray in the same direction is empty, so the XOR keeps the
-// whole ray; with one, it removes the part of the ray beyond the man.
+// whole ray; with one, it removes the part of the ray beyond the man. Test
+// oracle: the walk over the 16x16 array
+// (Bitboard.ReachOfEveryRayAndSliderMatchesTheArrayWalk).
 inline bitboard_t bb_ray_reach(int direction, int sq64, bitboard_t occupied) {
   bitboard_t ray = ray_bb[direction][sq64];
   bitboard_t met = ray & occupied;

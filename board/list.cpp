@@ -74,7 +74,9 @@ void sort_packed(list_t* list) {
 // exactly when the key is above the highest key with upper half v, which
 // keeps equal upper halves in their order; the sentinel key 0 is below every
 // such bound. Worth the packing only for long lists, where a shift per pair
-// out of order makes most of the work.
+// out of order makes most of the work. Test oracle of both sorts:
+// std::stable_sort in tests/board/list_test.cpp
+// (List.SortMatchesAStableSortOnFullLists, on both sides of packed_sort_min).
 void list_sort_keys(uint32_t* keys, int size) {
   keys[size] = 0;
   for (int i = size - 2; i >= 0; i--) {

@@ -9,9 +9,12 @@
 #include "board/list.h"
 #include "board/move.h"
 
-// The board is restored before returning.
+// The board is restored before returning. Test oracle: playing the move and
+// looking at the king (MoveCheck.MoveIsCheckMatchesPlayAndLook).
 bool move_is_check(move_t move, board_t* board);
 // Appends the move if it gives check (make, test, unmake).
 void add_check(list_t* list, move_t move, board_t* board);
-// Appends to the list as it is. The side to move must not be in check.
+// Appends to the list as it is. The side to move must not be in check. Test
+// oracle: a plain walk of every quiet move through add_check, order included
+// (MoveCheck.QuietChecksComeInThePlainWalkOrder).
 void add_quiet_checks(list_t* list, board_t* board);

@@ -14,7 +14,9 @@
 // false.
 bool add_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal,
                   bool stop);
-// Pseudo-legal evasions (the caller tests each move itself).
+// Pseudo-legal evasions (the caller tests each move itself). Test oracle of
+// add_evasions, order included: reference_evasions in
+// tests/board/move_evasion_test.cpp (Evasion.ComeInThePlainOrder).
 void gen_evasions(list_t* list, const board_t* board, const attack_info* attack);
 // Exactly the legal evasions.
 void gen_legal_evasions(list_t* list, const board_t* board, const attack_info* attack);

@@ -11,6 +11,12 @@ bool board_in_check(const board_t* board) {
   return is_attacked(board, king_square(board, me), colour_opp(me));
 }
 
+// ---- Code-shaping helpers -------------------------------------------------
+// The functions of this block exist for the generated code alone: each is a
+// piece of a function split off to keep a rare path out of its hot one
+// (noinline), or a form of one written into its hot callers (always_inline).
+// The function each serves says what it means; none changes a result.
+
 // En passant empties two squares of one rank: play it and look. Kept out of
 // line (and marked cold) because it is rare, so that the common path of
 // pseudo_is_legal needs no undo record and no saved registers.
@@ -28,6 +34,7 @@ bool board_in_check(const board_t* board) {
 [[gnu::noinline]] static bool king_step_is_safe(const board_t* board, int to, int opp) {
   return !is_attacked(board, to, opp);
 }
+// ---- End of the code-shaping helpers --------------------------------------
 
 bool pseudo_is_legal(move_t move, board_t* board) {
   if (move_is_en_passant(move)) return en_passant_is_legal(move, board);

@@ -10,7 +10,8 @@
 // attackers as a list sorted by piece code; it is the older, plainer
 // statement of the capture order and still answers the rare square where
 // more men bear than a list holds, so that its rule for dropping the extra
-// ones stays exactly as it was.
+// ones stays exactly as it was. The test oracle of both is the plain walk
+// of the piece lists in tests/board/see_test.cpp (reference_rec).
 
 namespace {
 

@@ -12,6 +12,14 @@
 // and the one on the lower file, then every slider uncovered behind a man
 // that has captured, as it is uncovered. A side holds at most fifteen
 // attackers; when more bear on the square its most valuable one is dropped.
+//
+// see.cpp has two forms of the evaluation. The square-set form answers
+// nearly every call; the list form, sorted attacker lists, answers when more
+// men could join than a side's list holds (alist_capacity), which takes at
+// least two knights among the direct attackers. Both are checked against a
+// plain walk of the piece lists in tests/board/see_test.cpp
+// (See.MatchesThePlainWalkOnRandomPositions; the crowded boards of
+// See.MatchesThePlainWalkOnCrowdedRandomBoards reach the list form).
 #pragma once
 
 #include "board/board.h"

@@ -360,7 +360,9 @@ inline bool in_enemy_half(int sq64, int me) { return rank_for(sq64, me) >= rank_
 inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; }
 
 // The piece terms of one side; each kind walks its own square set, which
-// gives the same sums as the piece list in any order. Written out in
+// gives the same sums as the piece list in any order. Plain form, the test
+// oracle: plain_piece_terms in tests/eval/eval_plain_test.cpp, walking every
+// mobility ray square by square (EvalPlain.PieceTermsMatchThePlainWalks). Written out in
 // eval_piece for each side, whose frame then serves both: as two calls each
 // saved and restored the registers the walks use.
 [[gnu::always_inline]] inline void piece_terms(const board_t* board,
@@ -531,7 +533,12 @@ bool slider_reaches(int kind, int from64, int king64, bitboard_t zone, bitboard_
   return false;
 }
 
-// The number and total weight of the enemy pieces that reach the zone of the king.
+// The number and total weight of the enemy pieces that reach the zone of the
+// king. Plain form, the test oracle: plain_attack_penalty in
+// tests/eval/eval_plain_test.cpp, walking each approach line square by square
+// (EvalPlain.KingSafetyMatchesThePlainRules, which also checks shelter,
+// storm and castle_sheltered against plain_shelter, plain_storm and
+// plain_castle_sheltered).
 void king_attackers(const board_t* board, int me, int* attackers, int* weight) {
   const int opp = colour_opp(me);
   const int king64 = square_to_sq64[king_square(board, me)];

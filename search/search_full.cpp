@@ -124,6 +124,12 @@ bool mate_distance_prune(board_t* board, int height, int* alpha, int* beta, int*
   return false;
 }
 
+// ---- Code-shaping helpers -------------------------------------------------
+// The functions of this block exist for the generated code alone: each is a
+// piece of a function split off to keep a rare path out of its hot one
+// (noinline), or a form of one written into its hot callers (always_inline).
+// The function each serves says what it means; none changes a result.
+
 // The test of pawn_move_is_passed for a pawn, out of line: most moves are
 // not pawn moves, and the test of the mover is all they need.
 [[gnu::noinline]] bool pawn_is_passed_after(move_t move, int piece, const board_t* board) {
@@ -138,6 +144,7 @@ bool mate_distance_prune(board_t* board, int height, int* alpha, int* beta, int*
   }
   return true;
 }
+// ---- End of the code-shaping helpers --------------------------------------
 
 // A pawn move after which the pawn, judged on its destination, has no own
 // pawn ahead of it on its file and no enemy pawn ahead of it on its file or

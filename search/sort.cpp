@@ -67,6 +67,12 @@ bool killer_is_playable(move_t move, board_t* board) {
   return move_is_playable(move, board);
 }
 
+// ---- Code-shaping helpers -------------------------------------------------
+// The functions of this block exist for the generated code alone: each is a
+// piece of a function split off to keep a rare path out of its hot one
+// (noinline), or a form of one written into its hot callers (always_inline).
+// The function each serves says what it means; none changes a result.
+
 // capture_is_good for a promotion or an en-passant capture, out of line:
 // they are rare.
 [[gnu::noinline]] bool special_capture_is_good(move_t move, const board_t* board) {
@@ -87,6 +93,7 @@ bool killer_is_playable(move_t move, board_t* board) {
     return true;
   return see_at_least(move, board, 0);
 }
+// ---- End of the code-shaping helpers --------------------------------------
 
 void history_halve(uint16_t* table) {
   for (int i = 0; i < history_size; i++) table[i] = static_cast<uint16_t>(halved(table[i]));
@@ -126,6 +133,12 @@ bool next_batch(sort_state* sort, int thread) {
       // there is, end the batch in generation order as a stable sort leaves
       // them, so only the scored ones are sorted; they are often a minority,
       // and the unscored ones among them would make most of the shifts.
+      // The split has no branch on the score: each move is written to the
+      // next free place of both arrays (as a key and as a move), then
+      // exactly one of the two counters moves on, so the copy that stays is
+      // the one in its own array and the other is overwritten by the next
+      // move. Test oracle: std::stable_sort by history score in
+      // tests/search/sort_test.cpp (SortTest.QuietMovesAreStablySortedByHistory).
       gen_quiet(list, sort->board);
       uint32_t keys[list_capacity + 1];
       move_t unscored[list_capacity];
