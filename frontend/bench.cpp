@@ -96,14 +96,15 @@ void bench_run(int depth) {
     move_t move = static_cast<move_t>(search_result[0][0].move);
     if (move != no_move) move_to_string(move, best, sizeof best);
     printf("%2d/%d  nodes %12llu  time %8.0f ms  nps %10.0f  bestmove %-6s %s\n", i + 1, count,
-           static_cast<unsigned long long>(nodes), time * 1000.0, time > 0.0 ? nodes / time : 0.0,
-           best, bench_positions[i]);
+           static_cast<unsigned long long>(nodes), time * 1000.0,
+           time > 0.0 ? static_cast<double>(nodes) / time : 0.0, best, bench_positions[i]);
   }
 
   printf("\n");
   printf("Total time (ms): %.0f\n", total_time * 1000.0);
   printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total_nodes));
-  printf("Nodes/second: %.0f\n", total_time > 0.0 ? total_nodes / total_time : 0.0);
+  printf("Nodes/second: %.0f\n",
+         total_time > 0.0 ? static_cast<double>(total_nodes) / total_time : 0.0);
   search_input_hook = input_hook;
   send_set_enabled(sending);
 }

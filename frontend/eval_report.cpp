@@ -88,7 +88,7 @@ int speed_run(int rounds) {
       for (const board_t& board : positions) sum += eval(&board, alpha, beta, 0);
     }
     const double seconds = now_real() - start;
-    const double count = static_cast<double>(rounds) * positions.size();
+    const double count = static_cast<double>(rounds) * static_cast<double>(positions.size());
     printf("%-24s %10.0f evaluations in %6.3f s: %10.0f evaluations per second\n", name, count,
            seconds, seconds > 0 ? count / seconds : 0.0);
   };
@@ -114,7 +114,7 @@ int speed_run(int rounds) {
     }
     const double seconds = now_real() - start;
     printf("  %-22s %8.1f ns per position\n", name,
-           1e9 * seconds / (static_cast<double>(rounds) * positions.size()));
+           1e9 * seconds / (static_cast<double>(rounds) * static_cast<double>(positions.size())));
   };
   measure_term("patterns", [](const board_t* b, const material_entry_t*, const pawn_entry_t*,
                               int* o, int* e) { eval_pattern(b, o, e); });

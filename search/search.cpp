@@ -128,7 +128,8 @@ static void restrict_root_moves() {
 static void set_check_steps() {
   int step = check_interval;
   if (search_limits.nodes_are_limited) {
-    uint64_t share = search_limits.node_limit / (node_check_share * threads_in_search);
+    uint64_t share =
+        search_limits.node_limit / (static_cast<uint64_t>(node_check_share) * threads_in_search);
     if (share < static_cast<uint64_t>(step)) {
       step = share < node_check_min ? node_check_min : static_cast<int>(share);
     }

@@ -600,9 +600,9 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
     // principal variation).
     int new_depth = depth - 1;
     bool child_capture_extended = false;
-    if (node_type == node_pv && captures_into_simple_ending(move, board)) {
-      new_depth = depth;
-    } else if (single_reply) {
+    // The cases differ in why they extend, not in how: kept apart.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
+    if ((node_type == node_pv && captures_into_simple_ending(move, board)) || single_reply) {
       new_depth = depth;
     } else if (gives_check) {
       if (node_type == node_pv || see_at_least(move, board, extension_see_floor)) new_depth = depth;

@@ -108,8 +108,8 @@ bool egbb_position_read(int side, int white_king, int black_king, const int pair
 unsigned long long egbb_position_key(const egbb_position& position) {
   unsigned long long key = mix(side_salt + static_cast<unsigned long long>(position.side));
   for (int i = 0; i < position.men; i++) {
-    key ^= mix(static_cast<unsigned long long>(position.codes[i] * egbb_square_count +
-                                               position.squares[i]));
+    key ^= mix(static_cast<unsigned long long>(position.codes[i]) * egbb_square_count +
+               static_cast<unsigned long long>(position.squares[i]));
   }
   return key;
 }
