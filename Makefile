@@ -1,5 +1,6 @@
 # Thin driver around CMake: `make run` builds the release engine and starts it,
-# `make test` builds everything and runs the whole test suite.
+# `make test` builds everything and runs the whole test suite (with the
+# format and clang-tidy checks, where those tools are installed).
 #   JOBS=N    parallel compile jobs (default: the number of cores)
 #   NATIVE=0  a release engine for any x86-64 processor, to copy to other
 #             machines; the default NATIVE=1 compiles it for this machine's
@@ -11,7 +12,7 @@ NATIVE ?= 1
 on_off = $(if $(filter 1 ON on yes,$(1)),ON,OFF)
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVESK_NATIVE=$(call on_off,$(NATIVE)) >/dev/null
 
-.PHONY: all build run test sanitize tsan format format-check clean
+.PHONY: all build run test sanitize tsan format format-check tidy clean
 
 all: build
 
@@ -32,13 +33,13 @@ test:
 
 # Address and undefined-behaviour sanitizers over the whole suite.
 sanitize:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=address,undefined >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=address,undefined -DVESK_STYLE_CHECKS=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 # Thread sanitizer over the threaded tests.
 tsan:
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread >/dev/null
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread -DVESK_STYLE_CHECKS=OFF >/dev/null
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Thread|Smp|Search|Stress'
 
@@ -54,5 +55,10 @@ format-check:
 	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES) || \
 	  { echo "format-check: the files above differ from the layout of .clang-format; run 'make format' and commit the result" >&2; exit 1; }
 
+# clang-tidy over the engine's sources (.clang-tidy); fails on a finding that
+# tools/tidy-baseline.txt does not list.
+tidy:
+	JOBS=$(JOBS) tools/tidy.sh
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-tidy
