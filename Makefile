@@ -12,7 +12,7 @@ NATIVE ?= 1
 on_off = $(if $(filter 1 ON on yes,$(1)),ON,OFF)
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVESK_NATIVE=$(call on_off,$(NATIVE)) >/dev/null
 
-.PHONY: all build run test sanitize tsan format format-check tidy clean
+.PHONY: all build run test test-clang sanitize tsan format format-check tidy clean
 
 all: build
 
@@ -30,6 +30,13 @@ test:
 	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite built by clang instead of GCC (portable code, both
+# compilers' warnings as errors).
+test-clang:
+	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVESK_NATIVE=$(call on_off,$(NATIVE)) -DVESK_STYLE_CHECKS=OFF >/dev/null
+	cmake --build build-clang -j $(JOBS) -- --no-print-directory
+	cd build-clang && ctest --output-on-failure -j $(JOBS)
 
 # Address and undefined-behaviour sanitizers over the whole suite.
 sanitize:
@@ -61,4 +68,4 @@ tidy:
 	JOBS=$(JOBS) tools/tidy.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-tidy
+	rm -rf build build-asan build-tsan build-clang build-tidy
