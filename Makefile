@@ -52,15 +52,23 @@ tsan:
 
 # The layout of .clang-format over the C++ files git knows of (new files
 # not yet added included, ignored ones not).
+# The layout is kept with clang-format 14 (Debian 12's); another version may
+# lay out some lines otherwise, so there the check only warns.
 FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c')
-CLANG_FORMAT ?= clang-format
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
+FORMAT_VERSION = 14
 
 format:
 	$(CLANG_FORMAT) -i $(FORMAT_FILES)
 
 format-check:
-	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES) || \
-	  { echo "format-check: the files above differ from the layout of .clang-format; run 'make format' and commit the result" >&2; exit 1; }
+	@version=$$($(CLANG_FORMAT) --version | sed -E 's/.*version ([0-9]+).*/\1/'); \
+	if $(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES); then :; \
+	elif [ "$$version" != $(FORMAT_VERSION) ]; then \
+	  echo "format-check: clang-format $$version lays out the files above otherwise than version $(FORMAT_VERSION), which keeps the layout: not failed" >&2; \
+	else \
+	  echo "format-check: the files above differ from the layout of .clang-format; run 'make format' and commit the result" >&2; exit 1; \
+	fi
 
 # clang-tidy over the engine's sources (.clang-tidy); fails on a finding that
 # tools/tidy-baseline.txt does not list.

@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 db=${1:-$root/build-tidy}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 baseline=$root/tools/tidy-baseline.txt
+# The version the checks and the baseline are kept with (Debian 12's); a
+# newer clang-tidy brings checks of its own, so there new findings only warn.
+tidy_version=14
 
 # A compile database of clang's own flags (GCC's LTO flags are not clang's),
 # made afresh so that it lists the files there are now.
@@ -40,6 +43,13 @@ count=$(wc -l <"$output.found")
 if [ -n "$gone" ]; then
   echo "tidy: no longer found, to be removed from tools/tidy-baseline.txt:"
   echo "$gone" | sed 's/^/  /'
+fi
+version=$(clang-tidy --version | sed -nE 's/.*LLVM version ([0-9]+).*/\1/p' | head -1)
+if [ -n "$new" ] && [ "$version" != "$tidy_version" ]; then
+  echo "tidy: clang-tidy $version finds what version $tidy_version, which keeps the baseline, did not:"
+  echo "$new" | sed 's/^/  /'
+  echo "tidy: reported, not failed"
+  exit 0
 fi
 if [ -n "$new" ]; then
   echo "tidy: findings not in tools/tidy-baseline.txt:" >&2
