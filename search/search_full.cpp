@@ -325,6 +325,8 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
   root_state_t& root = root_state[thread];
   search_result_t& result = search_result[thread][line];
 
+  // The first line of a pass scores every move afresh; a later MultiPV line
+  // keeps the scores, which order the moves it has left.
   if (line == 0) {
     for (int i = 0; i < list->size; i++) list->values[i] = value_none;
   }
@@ -337,6 +339,8 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
 
   pv_line child_pv;
   for (int i = 0; i < list->size; i++) {
+    // A move that heads an earlier MultiPV line of this pass is not searched
+    // for this one.
     move_t move = list->moves[i];
     bool taken_by_earlier_line = false;
     for (int k = 0; k < line; k++) {
@@ -350,6 +354,8 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
     root.move_count = list->size;
     search_update_root(thread);
 
+    // Extensions, as at a PV node (Step 10); with no capture above the root,
+    // a capture that does not lose material always extends.
     int new_depth = depth - 1;
     bool child_capture_extended = false;
     if (captures_into_simple_ending(move, board) || single_reply || move_is_check(move, board) ||
@@ -360,6 +366,10 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
       child_capture_extended = true;
     }
 
+    // The first iteration searches every move with the full window, later
+    // ones the first move only; the others get a null window first, and one
+    // that beats alpha is a new best move (the time control hears of it)
+    // searched again with the full window.
     undo_record undo;
     move_do(board, move, &undo);
     int value;
@@ -380,6 +390,8 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
     }
     move_undo(board, move, &undo);
 
+    // The move's place in the next pass's order: its score when it beat
+    // alpha, last otherwise (a fail-low says only that it is worse).
     list->values[i] =
         static_cast<int16_t>(value > alpha ? std::min(value, value_mate) : -value_mate);
 
@@ -399,6 +411,8 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
     }
   }
 
+  // Best first for the next pass; the line goes into the table, so that the
+  // next iteration follows it first.
   list_sort_desc(list);
   if (best > -value_mate && best < value_mate) pv_fill(result.pv, board);
   return best;
