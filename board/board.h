@@ -63,6 +63,11 @@ inline int pawn_rank_bit(int square, int colour) {
 
 inline int king_square(const board_t* board, int colour) { return board->piece_list[colour][0]; }
 
+// The square of the pawn that an en-passant capture onto the target takes:
+// the pawn passed over the target, so it stands one rank nearer the middle
+// (rank 6 to 5, rank 3 to 4), which flips the lowest bit of the row.
+constexpr int en_passant_victim(int target) { return target ^ 16; }
+
 inline bitboard_t board_occupied(const board_t* board) {
   return board->colour_bb[white] | board->colour_bb[black];
 }

@@ -218,7 +218,7 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   board->last_tactical_to = square_none;
 
   // En passant takes the pawn behind the target square.
-  int capture_square = move_is_en_passant(move) ? to ^ 16 : to;
+  int capture_square = move_is_en_passant(move) ? en_passant_victim(to) : to;
   int captured = board->squares[capture_square];
   if (captured != empty) {
     undo->captured = true;

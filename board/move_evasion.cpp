@@ -83,7 +83,7 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
 
   // En passant, when the checker is the pawn that has just advanced two squares.
   int target = board->ep_target;
-  if (target != 0 && checker == (target ^ 16) &&
+  if (target != 0 && checker == en_passant_victim(target) &&
       !(legal && uncovers_through(board, king, checker, opp))) {
     int ep_behind = target - forward;
     for (int from : {ep_behind + 1, ep_behind - 1}) {

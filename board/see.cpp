@@ -136,7 +136,7 @@ int see_by_lists(move_t move, const board_t* board) {
   alists.list[white].size = 0;
   alists.list[black].size = 0;
   alists_hidden(&alists, board, from, to);
-  if (move_is_en_passant(move)) alists_hidden(&alists, board, to ^ 16, to);
+  if (move_is_en_passant(move)) alists_hidden(&alists, board, en_passant_victim(to), to);
 
   alists_collect(&alists, board, opp, to, square_none);
   if (alists.list[opp].size == 0) return gain;
@@ -357,7 +357,8 @@ bool exchange_begin(exchange_t* ex, move_t move, const board_t* board, exchange_
   ex->behind_mover64 = join_behind(ex, square_to_sq64[from]);
   ex->behind_ep64 = -1;
 
-  if (move_is_en_passant(move)) ex->behind_ep64 = join_behind(ex, square_to_sq64[to ^ 16]);
+  if (move_is_en_passant(move))
+    ex->behind_ep64 = join_behind(ex, square_to_sq64[en_passant_victim(to)]);
 
   ex->direct = direct_attackers(ex, opp);
   ex->available[opp] |= ex->direct;
