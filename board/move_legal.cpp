@@ -65,7 +65,7 @@ bool pseudo_is_legal(move_t move, board_t* board) {
   return bb_has_sq64(ray, move_to_64(move));
 }
 
-bool en_passant_is_legal(board_t* board) {
+bool board_has_legal_en_passant(board_t* board) {
   if (board->ep_target == square_none) return false;
   list_t list;
   list.size = 0;
@@ -85,7 +85,7 @@ bool move_is_playable(move_t move, const board_t* board) {
     return list_contain(&list, move);
   }
   // A normal move carries no promotion piece; such a code was never generated.
-  if ((move & 0x3000) != 0) return false;
+  if (move_promote_code(move) != 0) return false;
 
   int me = board->side_to_move;
   int from = move_from(move);

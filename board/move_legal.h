@@ -17,5 +17,5 @@ bool board_in_check(const board_t* board);
 bool pseudo_is_legal(move_t move, board_t* board);
 // Whether the side to move has a legal en-passant capture, in check or
 // not. The board is restored before returning.
-bool en_passant_is_legal(board_t* board);
+bool board_has_legal_en_passant(board_t* board);
 bool move_is_playable(move_t move, const board_t* board);

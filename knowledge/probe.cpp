@@ -160,7 +160,7 @@ bool probe_bitbases(board_t* board, int height, int iteration_depth, int* value)
   // which is wrong when the capture is what saves or wins: right after a
   // double step the search has to look. (Only with at most five men and
   // an en-passant square set: the test plays the capture.)
-  if (board->ep_target != square_none && en_passant_is_legal(board)) return false;
+  if (board->ep_target != square_none && board_has_legal_en_passant(board)) return false;
   int raw = egbb_probe(board);
   if (raw == egbb_no_info) return false;
   *value = bitbase_value(raw, height);

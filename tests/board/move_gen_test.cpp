@@ -225,7 +225,7 @@ TEST(MoveGen, PlayableRejectsStaleCodes) {
 // Whether any en-passant capture is legal: a pinned capturer does not
 // count, a capture that takes the checking pawn does, one that leaves
 // another check standing does not.
-TEST(MoveGen, EnPassantIsLegal) {
+TEST(MoveGen, BoardHasLegalEnPassant) {
   struct Case {
     const char* fen;
     bool legal;
@@ -243,7 +243,7 @@ TEST(MoveGen, EnPassantIsLegal) {
   for (const Case& c : cases) {
     auto board = board_of(c.fen);
     const uint64_t key = board->key;
-    EXPECT_EQ(en_passant_is_legal(board.get()), c.legal) << c.fen;
+    EXPECT_EQ(board_has_legal_en_passant(board.get()), c.legal) << c.fen;
     EXPECT_EQ(board->key, key) << c.fen;
   }
 }
