@@ -103,6 +103,21 @@ static inline void remove_man(board_t* board, int square) {
   toggle_man_bb(board, piece, bb_of_square(square));
 }
 
+// remove_man plus the piece-square sums and the three keys: a capture, or
+// the pawn that promotes. The material key loses the term of the man's
+// kind at the count left after the removal.
+static inline void remove_man_keyed(board_t* board, int square) {
+  int piece = board->squares[square];
+  int kind = piece_kind12[piece];
+  remove_man(board, square);
+  board->pst_opening -= pst_of(piece, square, score_opening);
+  board->pst_endgame -= pst_of(piece, square, score_endgame);
+  uint64_t piece_key = hash_piece_key(piece, square);
+  board->key ^= piece_key;
+  if (piece_is_pawn(piece)) board->pawn_key ^= piece_key;
+  board->material_key ^= hash_material_term(kind, board->kind_count[kind]);
+}
+
 // Puts the piece on the square and into its list at the index, shifting the
 // entries from there on up one place.
 static inline void insert_man(board_t* board, int square, int piece, int index) {
@@ -225,28 +240,14 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
     undo->captured_square = capture_square;
     undo->captured_piece = captured;
     undo->captured_index = board->list_index[capture_square];
-    int kind = piece_kind12[captured];
-    remove_man(board, capture_square);
-    board->pst_opening -= pst_of(captured, capture_square, score_opening);
-    board->pst_endgame -= pst_of(captured, capture_square, score_endgame);
-    uint64_t piece_key = hash_piece_key(captured, capture_square);
-    board->key ^= piece_key;
-    if (piece_is_pawn(captured)) board->pawn_key ^= piece_key;
-    board->material_key ^= hash_material_term(kind, board->kind_count[kind]);
+    remove_man_keyed(board, capture_square);
     board->halfmove_clock = 0;
     board->last_tactical_to = to;
   }
 
   if (move_is_promote(move)) {
     undo->promo_pawn_index = board->list_index[from];
-    int pawn_kind = piece_kind12[piece];
-    remove_man(board, from);
-    board->pst_opening -= pst_of(piece, from, score_opening);
-    board->pst_endgame -= pst_of(piece, from, score_endgame);
-    uint64_t pawn_key = hash_piece_key(piece, from);
-    board->key ^= pawn_key;
-    board->pawn_key ^= pawn_key;
-    board->material_key ^= hash_material_term(pawn_kind, board->kind_count[pawn_kind]);
+    remove_man_keyed(board, from);
 
     // The new piece goes after the last piece whose code is at least its own
     // (a new queen after the queens, before the rooks), never before the king.
