@@ -126,11 +126,25 @@ static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // the moves played after it cannot overflow.
 constexpr int fen_fullmove_max = 1000000;
 
+// The castling letters in the one order they may come, each optional, with
+// the right each grants when its king and rook stand on their first squares.
+struct castle_letter {
+  char letter;
+  int right;
+  int king, king_square;
+  int rook, rook_square;
+};
+constexpr castle_letter castle_letters[] = {
+    {'K', castle_white_king, white_king, e1, white_rook, h1},
+    {'Q', castle_white_queen, white_king, e1, white_rook, a1},
+    {'k', castle_black_king, black_king, e8, black_rook, h8},
+    {'q', castle_black_queen, black_king, e8, black_rook, a8},
+};
+
 // A castling letter grants its right only when king and rook are at home.
-static int castle_right_if_home(const board_t* board, int right, int king, int king_square,
-                                int rook, int rook_square) {
-  bool home = board->squares[king_square] == king && board->squares[rook_square] == rook;
-  return home ? right : 0;
+static int castle_right_if_home(const board_t* board, const castle_letter& c) {
+  bool home = board->squares[c.king_square] == c.king && board->squares[c.rook_square] == c.rook;
+  return home ? c.right : 0;
 }
 
 void board_from_fen(board_t* board, const char* fen) {
@@ -180,24 +194,9 @@ void board_from_fen(board_t* board, const char* fen) {
   if (fen[pos] == '-') {
     pos++;
   } else {
-    if (fen[pos] == 'K') {
-      board->castle_rights |=
-          castle_right_if_home(board, castle_white_king, white_king, e1, white_rook, h1);
-      pos++;
-    }
-    if (fen[pos] == 'Q') {
-      board->castle_rights |=
-          castle_right_if_home(board, castle_white_queen, white_king, e1, white_rook, a1);
-      pos++;
-    }
-    if (fen[pos] == 'k') {
-      board->castle_rights |=
-          castle_right_if_home(board, castle_black_king, black_king, e8, black_rook, h8);
-      pos++;
-    }
-    if (fen[pos] == 'q') {
-      board->castle_rights |=
-          castle_right_if_home(board, castle_black_queen, black_king, e8, black_rook, a8);
+    for (const castle_letter& c : castle_letters) {
+      if (fen[pos] != c.letter) continue;
+      board->castle_rights |= castle_right_if_home(board, c);
       pos++;
     }
   }
@@ -274,16 +273,9 @@ void board_to_fen(const board_t* board, int fullmove, char text[fen_size]) {
   text[at++] = ' ';
   text[at++] = board->side_to_move == white ? 'w' : 'b';
   text[at++] = ' ';
-  static const struct {
-    int right;
-    char letter;
-  } castles[] = {{castle_white_king, 'K'},
-                 {castle_white_queen, 'Q'},
-                 {castle_black_king, 'k'},
-                 {castle_black_queen, 'q'}};
   int rights_at = at;
-  for (const auto& castle : castles) {
-    if ((board->castle_rights & castle.right) != 0) text[at++] = castle.letter;
+  for (const castle_letter& c : castle_letters) {
+    if ((board->castle_rights & c.right) != 0) text[at++] = c.letter;
   }
   if (at == rights_at) text[at++] = '-';
   text[at++] = ' ';
