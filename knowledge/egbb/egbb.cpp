@@ -16,13 +16,23 @@
 // distance of a win or loss; where the Gaviota files have nothing, the win
 // is ordered as with Syzygy files alone (syzygy_order.h). Anything the
 // files do not cover, and any position a game cannot have, is 99999.
+//
+// egbb_rank_root(side, white king, black king, 3 x (piece, square),
+// en-passant square, halfmove clock, repeated, move count, moves, ranks,
+// scores) ranks the legal moves of a search's root (egbb_root.h): by the
+// Syzygy DTZ files (or their WDL files alone), else by the Gaviota mate
+// distances. It returns how the root was ranked (egbb_ranked_by_*), or 0
+// when the tables cannot rank it; it must not run beside a probe.
 #include <cstring>
+#include <mutex>
 
 #include "knowledge/egbb/egbb_answers.h"
 #include "knowledge/egbb/egbb_position.h"
+#include "knowledge/egbb/egbb_root.h"
 #include "knowledge/egbb/egbb_score.h"
 #if EGBB_WITH_GAVIOTA
 #include "knowledge/egbb/egbb_gaviota.h"
+#include "knowledge/egbb/egbb_gaviota_root.h"
 #endif
 #if EGBB_WITH_SYZYGY
 #include "knowledge/egbb/egbb_syzygy.h"
@@ -127,4 +137,48 @@ EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int pi
   answer = answer_of(position);
   answers_store(key, answer);
   return answer;
+}
+
+namespace {
+
+// What egbb_rank_root answers: the Syzygy ways first, then mate distances.
+constexpr int egbb_ranked_by_dtz = 1;
+constexpr int egbb_ranked_by_wdl = 2;
+constexpr int egbb_ranked_by_mate = 3;
+#if EGBB_WITH_SYZYGY
+static_assert(syzygy_ranked_by_dtz == egbb_ranked_by_dtz &&
+              syzygy_ranked_by_wdl == egbb_ranked_by_wdl);
+#endif
+
+// Rankings one at a time (libfathom's root probe keeps state of its own);
+// the root record is large, so it is kept here.
+std::mutex rank_lock;
+egbb_root rank_root;
+
+}  // namespace
+
+EGBB_EXPORT int egbb_rank_root(int side, int white_king, int black_king, int piece_1, int square_1,
+                               int piece_2, int square_2, int piece_3, int square_3, int ep_square,
+                               int halfmove_clock, int repeated, int move_count, const int* moves,
+                               int* ranks, int* scores) {
+  const int codes[egbb_max_pairs] = {piece_1, piece_2, piece_3};
+  const int squares[egbb_max_pairs] = {square_1, square_2, square_3};
+  egbb_position position;
+  if (ranks == nullptr || scores == nullptr ||
+      !egbb_position_read(side, white_king, black_king, codes, squares, &position)) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(rank_lock);
+  if (!egbb_root_read(position, ep_square, halfmove_clock, repeated, move_count, moves,
+                      &rank_root)) {
+    return 0;
+  }
+#if EGBB_WITH_SYZYGY
+  int ranked_by = syzygy_rank_root(rank_root, ranks, scores);
+  if (ranked_by != 0) return ranked_by;
+#endif
+#if EGBB_WITH_GAVIOTA
+  if (gaviota_rank_root(rank_root, ranks, scores)) return egbb_ranked_by_mate;
+#endif
+  return 0;
 }

@@ -14,6 +14,7 @@
 #include "knowledge/egbb/egbb_symbols.h"
 #include "knowledge/egbb/kbnk_table.h"
 #include "knowledge/egbb/syzygy_file.h"
+#include "knowledge/egbb/syzygy_order.h"
 
 namespace {
 
@@ -70,6 +71,64 @@ unsigned probe_wdl(const egbb_position& position) {
   return tb_probe_wdl(b.colour[0], b.colour[1], b.kind[egbb_king], b.kind[egbb_queen],
                       b.kind[egbb_rook], b.kind[egbb_bishop], b.kind[egbb_knight],
                       b.kind[egbb_pawn], 0, 0, 0, position.side == 0);
+}
+
+// libfathom's root scores: a win kept within the fifty-move count scores
+// this much or more (a loss its negative); anything between is a draw, by
+// the tables or by the count.
+constexpr int fathom_win_score = TB_VALUE_MATE - TB_MAX_MATE_PLY - 1;
+
+// libfathom's promotion codes are the egbb kinds less one (queen 1 ..
+// knight 4).
+constexpr unsigned fathom_promotion(int egbb_kind) {
+  return egbb_kind == 0 ? TB_PROMOTES_NONE : static_cast<unsigned>(egbb_kind - 1);
+}
+
+// The record libfathom fills, about 100 KB: kept here rather than on the
+// stack, which is safe as long as rankings never overlap (the root probe
+// itself needs that too).
+TbRootMoves root_moves;
+
+int probe_root_moves(const egbb_root& root, bool by_dtz) {
+  bitboards b = bitboards_of(root.position);
+  unsigned ep = root.ep_square == egbb_no_ep ? 0 : static_cast<unsigned>(root.ep_square);
+  unsigned clock = static_cast<unsigned>(root.halfmove_clock);
+  bool white = root.position.side == 0;
+  if (by_dtz) {
+    return tb_probe_root_dtz(b.colour[0], b.colour[1], b.kind[egbb_king], b.kind[egbb_queen],
+                             b.kind[egbb_rook], b.kind[egbb_bishop], b.kind[egbb_knight],
+                             b.kind[egbb_pawn], clock, 0, ep, white, root.repeated, true,
+                             &root_moves);
+  }
+  return tb_probe_root_wdl(b.colour[0], b.colour[1], b.kind[egbb_king], b.kind[egbb_queen],
+                           b.kind[egbb_rook], b.kind[egbb_bishop], b.kind[egbb_knight],
+                           b.kind[egbb_pawn], clock, 0, ep, white, true, &root_moves);
+}
+
+// The entry of root_moves for the move, or nullptr.
+const TbRootMove* entry_of(const egbb_root_move& move) {
+  for (unsigned i = 0; i < root_moves.size; i++) {
+    TbMove m = root_moves.moves[i].move;
+    if (static_cast<int>(TB_MOVE_FROM(m)) == move.from &&
+        static_cast<int>(TB_MOVE_TO(m)) == move.to &&
+        TB_MOVE_PROMOTES(m) == fathom_promotion(move.promotion)) {
+      return &root_moves.moves[i];
+    }
+  }
+  return nullptr;
+}
+
+// The score of a root move from libfathom's: a known win (or loss) is
+// ordered by the position after the move, as the search orders it there.
+int root_score(const egbb_root& root, int index, int fathom_score) {
+  if (fathom_score > -fathom_win_score && fathom_score < fathom_win_score) return score_draw;
+  egbb_position child;
+  int child_ep;
+  bool zeroing;
+  if (!egbb_root_child(root, index, &child, &child_ep, &zeroing)) return score_unknown;
+  bool wins = fathom_score > 0;
+  int winner = wins ? root.position.side : 1 - root.position.side;
+  return syzygy_score(wins ? wdl_win : wdl_loss, syzygy_order(child, winner));
 }
 
 // libfathom writes a line to standard error for each table it fails to
@@ -148,4 +207,24 @@ int syzygy_wdl(const egbb_position& position) {
   if (!tables_ready.load(std::memory_order_acquire) || !material_covered(position)) return -1;
   unsigned result = probe_wdl(position);
   return result == TB_RESULT_FAILED || result > wdl_win ? -1 : static_cast<int>(result);
+}
+
+int syzygy_rank_root(const egbb_root& root, int ranks[], int scores[]) {
+  if (!tables_ready.load(std::memory_order_acquire) || !material_covered(root.position)) return 0;
+  int ranked_by = syzygy_ranked_by_dtz;
+  if (probe_root_moves(root, true) == 0) {
+    ranked_by = syzygy_ranked_by_wdl;
+    if (probe_root_moves(root, false) == 0) return 0;
+  }
+  // libfathom lists the legal moves as it generates them: the same moves as
+  // the engine's, or the ranking is not used.
+  if (root_moves.size != static_cast<unsigned>(root.move_count)) return 0;
+  for (int i = 0; i < root.move_count; i++) {
+    const TbRootMove* entry = entry_of(root.moves[i]);
+    if (entry == nullptr) return 0;
+    ranks[i] = entry->tbRank;
+    scores[i] = root_score(root, i, entry->tbScore);
+    if (scores[i] == score_unknown) return 0;
+  }
+  return ranked_by;
 }
