@@ -17,13 +17,30 @@ typedef void (*egbb_load_fn_t)(const char* path, int cache_size, int load_mode);
 typedef int (*egbb_probe_fn_t)(int side, int white_king, int black_king, int piece_1, int square_1,
                                int piece_2, int square_2, int piece_3, int square_3);
 typedef int (*egbb_count_fn_t)();
+typedef int (*egbb_rank_fn_t)(int side, int white_king, int black_king, int piece_1, int square_1,
+                              int piece_2, int square_2, int piece_3, int square_3, int ep_square,
+                              int halfmove_clock, int repeated, int move_count, const int* moves,
+                              int* ranks, int* scores);
 
 void* egbb_library = nullptr;
 egbb_probe_fn_t egbb_probe_fn = nullptr;
+egbb_rank_fn_t egbb_rank_fn = nullptr;  // optional: no root ranking without it
 
 constexpr int egbb_name_size = 256;
 constexpr int egbb_max_men = 5;
 constexpr int egbb_max_pairs = 3;
+constexpr int egbb_no_square = -1;  // the ranking's "no en-passant square"
+constexpr int egbb_squares = 64;
+// A promotion's piece in a ranked move, by the move's promotion bits
+// (knight, bishop, rook, queen): the library's kinds knight 5 .. queen 2.
+constexpr int egbb_promotion_kind[4] = {5, 4, 3, 2};
+
+// The position as the library's arguments: side, kings, three pairs.
+struct egbb_arguments {
+  int side, white_king, black_king;
+  int pieces[egbb_max_pairs];
+  int squares[egbb_max_pairs];
+};
 
 // The library's piece codes: White king 1, queen 2, rook 3, bishop 4,
 // knight 5, pawn 6; Black adds 6.
@@ -69,6 +86,34 @@ void release_library() {
   if (egbb_library != nullptr) dlclose(egbb_library);
   egbb_library = nullptr;
   egbb_probe_fn = nullptr;
+  egbb_rank_fn = nullptr;
+}
+
+egbb_arguments egbb_arguments_of(const board_t* board) {
+  // The pairs list White's pieces (piece-list order, king skipped), White's
+  // pawns, then the same for Black; unused pairs stay (0, 0).
+  egbb_arguments args = {board->side_to_move,
+                         square_to_sq64[king_square(board, white)],
+                         square_to_sq64[king_square(board, black)],
+                         {0, 0, 0},
+                         {0, 0, 0}};
+  int pairs = 0;
+  auto add = [&](int square) {
+    if (pairs == egbb_max_pairs) return;
+    args.pieces[pairs] = egbb_piece_code(board->squares[square]);
+    args.squares[pairs] = square_to_sq64[square];
+    pairs++;
+  };
+  for (int colour = white; colour <= black; colour++) {
+    for (int i = 1; i < board->piece_count[colour]; i++) add(board->piece_list[colour][i]);
+    for (int i = 0; i < board->pawn_count[colour]; i++) add(board->pawn_list[colour][i]);
+  }
+  return args;
+}
+
+int egbb_move_code(move_t move) {
+  int promotion = move_is_promote(move) ? egbb_promotion_kind[(move >> 12) & 3] : 0;
+  return move_from_64(move) + egbb_squares * (move_to_64(move) + egbb_squares * promotion);
 }
 
 }  // namespace
@@ -108,6 +153,7 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
 
   egbb_library = library;
   egbb_probe_fn = probe_fn;
+  egbb_rank_fn = reinterpret_cast<egbb_rank_fn_t>(dlsym(library, "egbb_rank_root"));
   egbb_loaded.store(true, std::memory_order_relaxed);
   return true;
 }
@@ -115,28 +161,9 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
 void egbb_unload() { release_library(); }
 
 int egbb_probe(const board_t* board) {
-  // The pairs list White's pieces (piece-list order, king skipped), White's
-  // pawns, then the same for Black; unused pairs stay (0, 0).
-  int pieces[egbb_max_pairs] = {0, 0, 0};
-  int squares[egbb_max_pairs] = {0, 0, 0};
-  int pairs = 0;
-  for (int colour = white; colour <= black; colour++) {
-    for (int i = 1; i < board->piece_count[colour] && pairs < egbb_max_pairs; i++) {
-      int square = board->piece_list[colour][i];
-      pieces[pairs] = egbb_piece_code(board->squares[square]);
-      squares[pairs] = square_to_sq64[square];
-      pairs++;
-    }
-    for (int i = 0; i < board->pawn_count[colour] && pairs < egbb_max_pairs; i++) {
-      int square = board->pawn_list[colour][i];
-      pieces[pairs] = egbb_piece_code(board->squares[square]);
-      squares[pairs] = square_to_sq64[square];
-      pairs++;
-    }
-  }
-  return egbb_probe_fn(board->side_to_move, square_to_sq64[king_square(board, white)],
-                       square_to_sq64[king_square(board, black)], pieces[0], squares[0], pieces[1],
-                       squares[1], pieces[2], squares[2]);
+  egbb_arguments a = egbb_arguments_of(board);
+  return egbb_probe_fn(a.side, a.white_king, a.black_king, a.pieces[0], a.squares[0], a.pieces[1],
+                       a.squares[1], a.pieces[2], a.squares[2]);
 }
 
 bool bitbase_probe_wanted(const board_t* board, int height, int iteration_depth) {
@@ -165,4 +192,42 @@ bool probe_bitbases(board_t* board, int height, int iteration_depth, int* value)
   if (raw == egbb_no_info) return false;
   *value = bitbase_value(raw, height);
   return true;
+}
+
+bool game_has_repeated(const board_t* board) {
+  // The positions since the last capture or pawn move, newest first: the
+  // board's own key, then the stack's. Keys of plies before the position
+  // was set up are 0 and match nothing.
+  int window =
+      board->halfmove_clock < board->stack_size ? board->halfmove_clock : board->stack_size;
+  auto key_at = [board](int plies_ago) {
+    return plies_ago == 0 ? board->key : board->key_stack[board->stack_size - plies_ago];
+  };
+  for (int i = 0; i <= window; i++) {
+    uint64_t key = key_at(i);
+    if (key == 0) continue;
+    for (int j = i + 4; j <= window; j += 2) {
+      if (key_at(j) == key) return true;
+    }
+  }
+  return false;
+}
+
+bool bitbase_root_rankable(const board_t* board) {
+  return egbb_loaded.load(std::memory_order_relaxed) && egbb_rank_fn != nullptr &&
+         board->total_pieces <= egbb_max_men && board->castle_rights == 0;
+}
+
+bool bitbase_rank_root(board_t* board, const list_t* moves, int ranks[], int scores[]) {
+  if (!bitbase_root_rankable(board) || moves->size == 0) return false;
+  int codes[list_capacity];
+  for (int i = 0; i < moves->size; i++) codes[i] = egbb_move_code(moves->moves[i]);
+  // The tables take the en-passant square only when the capture can be
+  // played (board_has_legal_en_passant plays it and takes it back).
+  bool en_passant = board->ep_target != square_none && board_has_legal_en_passant(board);
+  int ep_square = en_passant ? square_to_sq64[board->ep_target] : egbb_no_square;
+  egbb_arguments a = egbb_arguments_of(board);
+  return egbb_rank_fn(a.side, a.white_king, a.black_king, a.pieces[0], a.squares[0], a.pieces[1],
+                      a.squares[1], a.pieces[2], a.squares[2], ep_square, board->halfmove_clock,
+                      game_has_repeated(board), moves->size, codes, ranks, scores) > 0;
 }

@@ -3,14 +3,17 @@
 // when such a file exists, otherwise the one the build put beside the
 // running binary; either way it is handed the "Bitbases Path" directory. It
 // must export "load_egbb_5men" and "probe_egbb_5men"; when it also exports
-// "egbb_tables_found", a load that found no table file fails. Loading
-// happens on the protocol thread while no search runs; probes come from
-// every search thread at once.
+// "egbb_tables_found", a load that found no table file fails, and when it
+// exports "egbb_rank_root" (ours does), the root of a search can be ranked
+// by the tables. Loading happens on the protocol thread while no search
+// runs; probes come from every search thread at once; a ranking comes from
+// the main thread before the other threads search.
 #pragma once
 
 #include <atomic>
 
 #include "board/board.h"
+#include "board/list.h"
 
 constexpr const char* egbb_library_name = "libegbbso.so";
 constexpr int egbb_no_info = 99999;  // the library's "nothing known" answer
@@ -53,3 +56,24 @@ int egbb_probe(const board_t* board);
 // no en-passant square, so a position with a legal en-passant capture is
 // never probed. The board is restored before returning.
 bool probe_bitbases(board_t* board, int height, int iteration_depth, int* value);
+
+// Whether the game has repeated a position since its last capture or pawn
+// move: the board's position or one of the stack's (those of the moves
+// played into it) appears twice in that stretch.
+bool game_has_repeated(const board_t* board);
+
+// Whether a ranking of the root may be asked for: the library is loaded
+// and can rank, the position has at most five men and no castling rights.
+bool bitbase_root_rankable(const board_t* board);
+
+// The library's ranking of the root's moves: for each move of the list a
+// rank (higher is better for the side to move) and a score on the probe
+// answers' scale (the value of the root with that move played: a known
+// win or loss, a mate score, 0 for a draw, also for a win or loss that the
+// fifty-move rule turns into a draw). The ranking counts the halfmove
+// clock, the en-passant capture and the game's repetitions (the board's key
+// stack). False when no ranking may be asked for or the tables do not
+// cover the root (ranks and scores mean nothing then). Must not run beside a probe: the main
+// thread calls it before the search's other threads start. The board is
+// restored before returning.
+bool bitbase_rank_root(board_t* board, const list_t* moves, int ranks[], int scores[]);

@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "eval/wdl.h"
 #include "frontend/option.h"
 #include "knowledge/book.h"
+#include "knowledge/probe.h"
 #include "search/display.h"
 #include "search/search_full.h"
 #include "search/search_state.h"
@@ -123,6 +125,34 @@ static void restrict_root_moves() {
   if (kept.size > 0) list_copy(&search_limits.root_moves, &kept);
 }
 
+// A root the endgame tables cover: the tables rank its moves, counting the
+// halfmove clock and the game's repetitions, and only the moves of the best
+// rank are searched (like "searchmoves"), so that a win is kept within the
+// fifty-move rule and a draw is never lost; the search chooses among them.
+// libfathom's root probe must not run beside other probes: this runs on the
+// main thread before the helpers are woken. Returns whether it ranked.
+static bool rank_root_moves() {
+  list_t& moves = search_limits.root_moves;
+  int ranks[list_capacity];
+  int scores[list_capacity];
+  if (!bitbase_rank_root(&search_limits.board, &moves, ranks, scores)) return false;
+  int best = ranks[0];
+  for (int i = 1; i < moves.size; i++) best = std::max(best, ranks[i]);
+  list_t kept;
+  list_clear(&kept);
+  list_t& table = search_limits.table_moves;
+  list_clear(&table);
+  for (int i = 0; i < moves.size; i++) {
+    if (ranks[i] != best) continue;
+    kept.values[kept.size] = moves.values[i];
+    list_add(&kept, moves.moves[i]);
+    table.values[table.size] = static_cast<int16_t>(scores[i]);
+    list_add(&table, moves.moves[i]);
+  }
+  list_copy(&moves, &kept);
+  return true;
+}
+
 // Every thread polls every check_interval nodes; a node limit brings the
 // polls closer, so that the search ends near the limit.
 static void set_check_steps() {
@@ -161,7 +191,9 @@ void search() {
   // Until the helpers are woken, the main thread searches (or answers) alone.
   set_threads_in_search(1);
 
-  if (option_get_bool(option_own_book) && !search_limits.infinite) {
+  // Where the tables can rank the root, they decide rather than the book.
+  if (option_get_bool(option_own_book) && !search_limits.infinite &&
+      !bitbase_root_rankable(&search_limits.board)) {
     move_t move = book_move(&search_limits.board);
     if (move != no_move && root_move_allowed(move)) {
       // The book move is shown as a finished depth-1 search with a token
@@ -196,11 +228,13 @@ void search() {
     return;
   }
   restrict_root_moves();
+  bool ranked = rank_root_moves();
   int move_count = search_limits.root_moves.size;
   if (move_count <= search_limits.multipv) search_limits.multipv = move_count - 1;
-  // A forced move needs no deep search. A "searchmoves" list of one move is
-  // not forced: it asks for that move's analysis.
-  if (legal_count < 2) {
+  // A forced move needs no deep search, nor does the one move the tables
+  // keep. A "searchmoves" list of one move is not forced: it asks for that
+  // move's analysis.
+  if (legal_count < 2 || (ranked && move_count < 2)) {
     search_limits.depth_is_limited = true;
     search_limits.depth_limit = single_reply_depth;
   }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "eval/value.h"
 #include "frontend/option.h"
 #include "frontend/util.h"
 #include "search/display.h"
@@ -80,6 +81,7 @@ void search_clear() {
   search_limits.nodes_are_limited = false;
   search_limits.node_limit = 0;
   search_limits.search_moves.size = 0;
+  search_limits.table_moves.size = 0;
 
   // Every slot, not only those of the current thread count: "stop" may have
   // flagged any of them, and a slot left out of this search must not bring
@@ -183,10 +185,31 @@ void search_update_root(int thread) {
   search_report("info currmove %s currmovenumber %d", text, root.current_move_index + 1);
 }
 
+// At a root ranked by the tables, a root move's value is the tables' score
+// for it, whatever the search below saw (at depth 1 nothing, deeper the
+// bitbase probes, which know nothing of the halfmove clock): a known win, a
+// loss, 0 for a draw. Only a mate the search has found for the side the
+// tables give the win keeps its distance.
+static void take_table_score(search_result_t* result) {
+  const list_t& table = search_limits.table_moves;
+  for (int i = 0; i < table.size; i++) {
+    if (table.moves[i] != result->move) continue;
+    int score = table.values[i];
+    bool mate_found = value_is_mate(result->value) && !value_is_mate(score) &&
+                      score != value_draw && (result->value > 0) == (score > 0);
+    if (!mate_found) {
+      result->value = score;
+      result->bound = bound_exact;
+    }
+    return;
+  }
+}
+
 void search_update_best(int thread) {
   search_update_current(thread);
   int k = thread_state[thread].multipv;
-  const search_result_t& result = search_result[thread][k];
+  search_result_t& result = search_result[thread][k];
+  take_table_score(&result);
 
   std::lock_guard<std::mutex> lock(report_lock);
 

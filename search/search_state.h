@@ -54,6 +54,10 @@ struct search_limits_t {
   // The root moves the search is restricted to ("go searchmoves"), legal in
   // `board` and distinct; none means every legal move.
   list_t search_moves;
+  // A root ranked by the endgame tables: the moves of the best rank, the
+  // only ones searched, each with the tables' score for it (the value shown
+  // for that move); none when the tables did not rank the root.
+  list_t table_moves;
 };
 
 // The thread's working position and counters. node_count and speed are read

@@ -141,6 +141,15 @@ TEST_F(EngineBitbases, ScoresHaveTheRightKind) {
   }
 }
 
+// With Gaviota files alone, a root they cover is ranked by the distance to
+// mate: the mate's distance is shown at depth 1 already (K+Q vs K: mate in
+// 8 with the best moves, mated in 9 for the other side), and a draw is 0.
+TEST_F(EngineBitbases, RootIsRankedByMateDistance) {
+  EXPECT_EQ(search("8/8/8/8/3k4/8/8/K6Q w - - 0 1", 1), "score mate 8");
+  EXPECT_EQ(search("8/8/8/8/3k4/8/8/K6Q b - - 0 1", 1), "score mate -9");
+  EXPECT_EQ(search("8/8/3k4/8/8/2r5/8/R3K3 w - - 0 1", 1), "score cp 0");
+}
+
 // A reload from a directory without the library fails and leaves no
 // bitbases; loading from the right one again brings them back.
 TEST_F(EngineBitbases, PathChangeReloads) {

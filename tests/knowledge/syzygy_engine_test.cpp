@@ -7,6 +7,7 @@
 // distances are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -177,6 +178,81 @@ TEST_F(SyzygyEngine, GaviotaFilesBesideGiveMateDistances) {
   EXPECT_EQ(score_of(&engine, "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "go depth 6"), "mate 11");
   EXPECT_EQ(score_of(&engine, "8/8/3k4/8/8/2r5/8/R3K3 w - - 0 1", "go depth 6"), "cp 0");
   EXPECT_EQ(engine.finish(), 0);
+}
+
+// A root the tables cover shows the tables' result for the chosen move,
+// at depth 1 too, where the search itself sees nothing of the tables: a
+// known win, a known loss, 0 for a draw and for a win the halfmove clock
+// leaves no time for; a position in check with one legal move shows the
+// result after that move.
+TEST_F(SyzygyEngine, RankedRootShowsTheTablesResult) {
+  enum shown { known_win, known_loss, draw };
+  struct score_case {
+    std::string fen;
+    const char* go;
+    shown score;
+  };
+  const std::string forced = "2Q5/8/8/8/8/1k6/8/2K2r2 w - - ";  // in check: Kd2, then 24 plies
+                                                                // to the capture
+  const score_case cases[] = {
+      {"8/8/8/8/3k4/8/8/K6Q w - - 0 1", "go depth 1", known_win},
+      {"8/8/8/8/3k4/8/8/K6Q b - - 0 1", "go depth 1", known_loss},
+      {"8/8/8/8/3k4/8/8/K6Q w - - 95 1", "go depth 1", draw},
+      {"8/8/8/8/3k4/8/8/K6Q w - - 95 1", "go depth 10", draw},
+      {"8/8/8/7B/4kr2/8/8/K7 w - - 0 1", "go depth 1", draw},
+      {"8/8/8/7B/4kr2/8/8/K7 w - - 0 1", "go depth 10", draw},
+      {forced + "0 1", "go depth 1", known_win},
+      {forced + "75 1", "go depth 1", known_win},
+      {forced + "76 1", "go depth 1", draw},
+      {forced + "76 1", "go depth 10", draw},
+  };
+  EnginePipe engine;
+  configure(&engine, syzygy_dir());
+  for (const score_case& c : cases) {
+    std::string score = score_of(&engine, c.fen, c.go);
+    std::string what = c.fen + ", " + c.go + ": " + score;
+    ASSERT_TRUE(starts_with(score, "cp ")) << what;
+    int cp = centipawns(score);
+    switch (c.score) {
+      case known_win: EXPECT_TRUE(cp > 3000 && cp < 29744) << what; break;
+      case known_loss: EXPECT_TRUE(cp < -3000 && cp > -29744) << what; break;
+      case draw: EXPECT_EQ(cp, 0) << what; break;
+    }
+  }
+  EXPECT_EQ(engine.finish(), 0);
+}
+
+// With the clock at 85 only two moves of K+Q vs K keep the win (the two
+// that reach the next capture fastest): every line shown and the move
+// played start with one of them, with one thread and with four, which
+// start from the ranked root together.
+TEST_F(SyzygyEngine, OnlyRankedMovesAreSearchedByOneOrFourThreads) {
+  const std::string fen = "8/8/8/8/3k4/8/8/K6Q w - - 85 1";
+  const std::vector<std::string> kept = {"h1e1", "h1h5"};
+  auto is_kept = [&](const std::string& move) {
+    return std::find(kept.begin(), kept.end(), move) != kept.end();
+  };
+  for (int threads : {1, 4}) {
+    EnginePipe engine;
+    configure(&engine, syzygy_dir(), threads);
+    for (const char* go : {"go depth 1", "go depth 12"}) {
+      engine.send("position fen " + fen);
+      engine.send(go);
+      std::string best = engine.wait_for([&](const std::string& line) {
+        size_t pv = line.find(" pv ");
+        if (pv != std::string::npos) {
+          std::string first = line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
+          EXPECT_TRUE(is_kept(first)) << threads << " threads, " << go << ": " << line;
+        }
+        return starts_with(line, "bestmove ");
+      });
+      ASSERT_TRUE(starts_with(best, "bestmove ")) << go;
+      std::string move = best.substr(9, best.find(' ', 9) - 9);
+      EXPECT_TRUE(is_kept(move)) << threads << " threads, " << go << ": " << best;
+    }
+    EXPECT_EQ(engine.finish(), 0) << threads << " threads";
+    EXPECT_EQ(engine.error_text(), "") << threads << " threads";
+  }
 }
 
 // The engine plays both sides at 0.1 s a move from a won position with the
