@@ -82,6 +82,39 @@ constexpr int lmr_pv_moves_min = 6;
 // Plies" tries quiet checks.
 constexpr int qs_pv_check_plies_extra = 1;
 
+// The quiescence search's share of a thread's search: its nodes may not
+// pass quiescence_share times the thread's other nodes (full-width and root
+// nodes) plus quiescence_reserve. Past that, quiescence nodes answer with
+// the static evaluation, as nodes at the height limit do, until the
+// full-width search has earned new credit.
+//
+// Captures and evasions are limited not by depth but only by the material
+// they take off, so in a position full of queens a single quiescence search
+// runs to billions of nodes (the orders of the queen trades are countless)
+// and a first pass never ended. With the share a search costs at most
+// quiescence_share + 1 nodes per full-width node, plus the reserve, plus
+// one node per move still waiting on the quiescence stack when the credit
+// runs out: a search of fixed depth costs a bounded multiple of its
+// full-width tree, whatever the position (the first pass of 32 queens takes
+// about 1.1 million nodes). Ordinary searches never come near it: over the
+// bench at depths 5 to 13 the quiescence nodes stay within 9 times the
+// others once those number 10,000, and within 64 times them plus 5,000
+// before.
+constexpr uint64_t quiescence_share = 64;
+constexpr uint64_t quiescence_reserve = 1 << 20;
+
+// Counts a quiescence node; true when the thread's quiescence nodes have
+// used up their share. The share is worked out again only when the count
+// passes the share last worked out, which the full-width nodes since then
+// may have raised.
+bool quiescence_share_spent(int thread) {
+  thread_state_t& state = thread_state[thread];
+  if (++state.quiescence_nodes <= state.quiescence_limit) return false;
+  uint64_t others = state.node_count.load(std::memory_order_relaxed) - state.quiescence_nodes;
+  state.quiescence_limit = quiescence_share * others + quiescence_reserve;
+  return state.quiescence_nodes > state.quiescence_limit;
+}
+
 // Node bookkeeping shared by every search function: node count, the periodic
 // search_check (which may throw search_abandoned), and the selective depth.
 void node_enter(int height, int thread) {
@@ -748,6 +781,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
 
   node_enter(height, thread);
   pv_clear(pv);
+  if (quiescence_share_spent(thread)) return eval(board, alpha, beta, thread);
 
   // Step 19. Draws and mate distance, as in the full-width node (Steps 1
   // to 3); the bitbases are not probed this close to the leaves.

@@ -63,7 +63,9 @@ int full_search(board_t* board, int alpha, int beta, int depth, int height, move
                 int node_type, bool capture_extended, int thread);
 
 // Captures, promotions, quiet checks in the first plies and every evasion in
-// check, with stand pat and delta pruning. Fail-soft.
+// check, with stand pat and delta pruning. Fail-soft. Its nodes are held to
+// a share of the thread's other nodes, past which they answer with the
+// static evaluation (quiescence_share in search_full.cpp).
 int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
                     int thread);
 

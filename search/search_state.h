@@ -74,6 +74,10 @@ struct alignas(64) thread_state_t {
   // Quiescence nodes whose depth is at least this try quiet checks; set
   // whenever the full-width search enters the quiescence search at a leaf.
   int check_threshold;
+  // The nodes of node_count that the quiescence search took, and the most
+  // it may take as last worked out (see quiescence_share in search_full.cpp).
+  uint64_t quiescence_nodes;
+  uint64_t quiescence_limit;
   record_atomic<uint64_t> node_count;
   double time;  // seconds, refreshed by search_update_current
   record_atomic<double> speed;

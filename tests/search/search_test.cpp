@@ -453,8 +453,9 @@ TEST_F(SearchEngine, PartOfALineDoesNotHoldTheSearch) {
   EXPECT_EQ(count_bestmoves(engine.lines()), 2);
 }
 
-// Positions whose first pass alone runs for minutes (the quiescence search
-// of many queens): a stop, or the hard limit of a move time, ends the search
+// Positions whose first pass is long (the quiescence search of many
+// queens; it ran for minutes before that search was held to its share of
+// the nodes): a stop, or the hard limit of a move time, ends the search
 // a moment later with a legal move, "isready" is answered during the pass
 // and after a stop, and "quit" after a stop ends the engine. Before, a stop
 // or the hard limit waited for the whole pass, and input was no longer read
@@ -494,6 +495,38 @@ TEST_F(SearchEngine, QueenDenseFirstPassAnswersStopIsreadyAndQuit) {
       EXPECT_EQ(pipe.finish(), 0);
       EXPECT_LE(count_bestmoves(pipe.lines()), 3);
       EXPECT_EQ(pipe.error_text(), "");
+    }
+  }
+}
+
+// A depth or mate limit ends the search on its own in positions full of
+// queens, whose quiescence searches would otherwise run to billions of nodes
+// below a single root move: the first pass, with one thread, stays within
+// the quiescence search's share of the nodes (about a million here). Before,
+// "go depth 1" and "go mate 1" never answered; with two threads they answer
+// too.
+TEST_F(SearchEngine, QueenDenseDepthAndMateLimitsEndOnTheirOwn) {
+  const char* const fens[] = {
+      "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w KQkq - 0 1",
+      "qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ b - - 0 1",
+      "1b1r4/n1QQ1PK1/P2Q1b2/2P2NBr/2Pqn2N/1k3pRq/1ppRp1q1/5B2 w - - 0 1",
+  };
+  constexpr long long node_bound = 20000000;
+  for (const char* fen : fens) {
+    for (const char* go : {"go depth 1", "go mate 1"}) {
+      SCOPED_TRACE(std::string(fen) + ", " + go);
+      EnginePipe pipe;
+      pipe.send("setoption name Number of Threads value 1");
+      pipe.send("position fen " + std::string(fen));
+      pipe.send(go);
+      long long nodes = nodes_to_bestmove(&pipe);
+      EXPECT_GT(nodes, 0) << "no bestmove";
+      EXPECT_LT(nodes, node_bound);
+      pipe.send("setoption name Number of Threads value 2");
+      pipe.send(go);
+      EXPECT_GT(nodes_to_bestmove(&pipe), 0) << "no bestmove with two threads";
+      pipe.send("quit");
+      EXPECT_EQ(pipe.finish(), 0);
     }
   }
 }
