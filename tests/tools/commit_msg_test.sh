@@ -86,6 +86,15 @@ git cherry-pick "$old" >/dev/null 2>"$scratch/stderr" || { fail "cherry-pick ref
 git revert --no-edit HEAD >/dev/null 2>"$scratch/stderr" || { fail "revert refused"; cat "$scratch/stderr"; git revert --abort; }
 git -c sequence.editor=true rebase -q -i "$base" 2>"$scratch/stderr" || { fail "interactive rebase refused"; cat "$scratch/stderr"; git rebase --abort; }
 
-total=$((n + 5))
+# A rebase that stops on a conflict and goes on once it is resolved (the
+# commit is made by "rebase --continue", with the old-style message).
+git checkout -q -b conflict "$base"
+echo mine >main1 && git add main1 && git commit -q --no-verify -m "an old-style change of main1"
+git rebase -q main >/dev/null 2>&1 && fail "the rebase was expected to stop on a conflict"
+echo resolved >main1 && git add main1
+git rebase --continue >/dev/null 2>"$scratch/stderr" || { fail "rebase --continue refused"; cat "$scratch/stderr"; git rebase --abort; }
+[ "$(git log -1 --format=%s)" = "an old-style change of main1" ] || fail "the continued rebase lost its commit"
+
+total=$((n + 7))
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
