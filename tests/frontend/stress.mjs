@@ -36,6 +36,11 @@ const opt = (name, fallback) => {
 const rounds = Number(opt('rounds', 300));
 // Sanitizer builds run many times slower: every wait is multiplied by this.
 const patience = Number(opt('patience', 1));
+// The wait for a readyok. A hang is what it looks for, not speed: after
+// "setoption name Hash value 2000" the isready that follows waits for a
+// table of 1024 MB to be allocated and cleared, 2.3 s on a quiet machine
+// and more than 5 s on a loaded one, where a shorter wait failed the test.
+const readyokWaitMs = 30000;
 const split = args.includes('--split');
 const logFile = opt('log', null);  // every line both ways, for replaying a failure
 const log = (text) => { if (logFile) appendFileSync(logFile, `${Date.now()} ${text}\n`); };
@@ -168,7 +173,9 @@ function checkBestmove(line, chess, where) {
 
 async function isready(where) {
   await send('isready');
-  if (!(await expect((l) => l === 'readyok', 5000 * patience))) fail(`${where}: no readyok within ${5 * patience} s`);
+  if (!(await expect((l) => l === 'readyok', readyokWaitMs * patience))) {
+    fail(`${where}: no readyok within ${(readyokWaitMs / 1000) * patience} s`);
+  }
 }
 
 function randomPosition() {
@@ -252,7 +259,7 @@ for (let round = 0; round < rounds && !exited; round++) {
   checkBestmove(best, chess, where);
   if (held) {
     write(held);
-    if (!(await expect((l) => l === 'readyok', 5000 * patience))) fail(`${where}: no readyok for the completed line`);
+    if (!(await expect((l) => l === 'readyok', readyokWaitMs * patience))) fail(`${where}: no readyok for the completed line`);
   }
   // A stray stop or ponderhit when idle must not produce a second bestmove.
   if (random(5) === 0) await send(pick(['stop', 'ponderhit']));
