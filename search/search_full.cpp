@@ -781,9 +781,14 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
 
   node_enter(height, thread);
   pv_clear(pv);
+
+  // Step 19. Once the thread's quiescence nodes have used up their share
+  // of its search (quiescence_share), the static evaluation answers, as at
+  // the height limit, so that no position's captures outgrow the
+  // full-width tree by more than that share.
   if (quiescence_share_spent(thread)) return eval(board, alpha, beta, thread);
 
-  // Step 19. Draws and mate distance, as in the full-width node (Steps 1
+  // Step 20. Draws and mate distance, as in the full-width node (Steps 1
   // to 3); the bitbases are not probed this close to the leaves.
   if (fifty_move_draw(board) || board_repeats(board)) return value_draw;
   if (board->total_pieces <= recog_men_max && recog_draw(board, thread)) return value_draw;
@@ -791,7 +796,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   int pruned_value;
   if (mate_distance_prune(board, height, &alpha, &beta, &pruned_value)) return pruned_value;
 
-  // Step 20. A check is answered with every evasion, and does not use up a
+  // Step 21. A check is answered with every evasion, and does not use up a
   // ply of the quiet checks' budget (depth counts those plies down).
   attack_info attack;
   attack_set(&attack, board);
@@ -804,7 +809,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   const int me = board->side_to_move;
   int best = value_none;
   int delta_base = 0;
-  // Step 21. Stand pat: out of check the side to move may decline every
+  // Step 22. Stand pat: out of check the side to move may decline every
   // capture, so the static evaluation is a lower bound on the node's value
   // and may cut at once. A lone king stalemated in a corner is a draw.
   if (!in_check) {
@@ -822,13 +827,13 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   // asked for.
   const bool use_delta = params.use_delta && !in_check && beta == old_alpha + 1;
 
-  // Step 22. The move loop: the evasions in check; otherwise the captures
+  // Step 23. The move loop: the evasions in check; otherwise the captures
   // and promotions, and the quiet checks while the check plies last.
   sort_state sort;
   sort_init_qs(&sort, board, &attack, depth >= thread_state[thread].check_threshold);
   pv_line child_pv;
   while (move_t move = sort_next_qs_candidate(&sort)) {
-    // Step 23. Delta pruning: a move that cannot lift the score to alpha
+    // Step 24. Delta pruning: a move that cannot lift the score to alpha
     // even with the margin is not searched; its estimate still counts for
     // the result. A checking move is never futile, so the quiet checks skip
     // the test.
@@ -841,7 +846,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
     // A futile move that cannot raise the best score changes nothing,
     // whether its stage's test (often an exchange evaluation) passes or not.
     if (futile && estimate <= best) continue;
-    // Step 24. The stage's own test: the move must be legal (the stages
+    // Step 25. The stage's own test: the move must be legal (the stages
     // hand out pseudo-legal moves); a capture that loses material or an
     // under-promotion is dropped, and a quiet check that loses material.
     if (!sort_qs_accepts(&sort, move)) continue;
@@ -851,7 +856,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
       continue;
     }
 
-    // Step 25. Search the move, and keep the best one; beta cuts.
+    // Step 26. Search the move, and keep the best one; beta cuts.
     undo_record undo;
     move_do(board, move, &undo);
     int value = -full_quiescence(board, -beta, -alpha, depth - 1, height + 1, child_pv, thread);
@@ -867,7 +872,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
     }
   }
 
-  // Step 26. In check without a searched evasion: mated (every evasion is
+  // Step 27. In check without a searched evasion: mated (every evasion is
   // generated, none is pruned). Nothing is stored in the table here.
   return best == value_none ? height - value_mate : best;
 }
