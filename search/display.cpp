@@ -28,11 +28,12 @@ void line_clear(display_line_t* line) {
   line->bound = bound_none;
   line->time_ms = 0.0;
   line->nodes = 0;
+  line->tbhits = 0;
   line->pv_text[0] = '\0';
 }
 
 void line_fill(display_line_t* line, const search_result_t& result, int seldepth, double time,
-               uint64_t nodes) {
+               uint64_t nodes, uint64_t tbhits) {
   line->move = result.move;
   pv_to_string(result.pv, line->pv_text, sizeof line->pv_text);
   line->mate = mate_distance(result.value);
@@ -42,6 +43,7 @@ void line_fill(display_line_t* line, const search_result_t& result, int seldepth
   line->bound = result.bound;
   line->time_ms = time * 1000.0;
   line->nodes = nodes;
+  line->tbhits = tbhits;
 }
 
 display_line_t* known_find(move_t move) {
@@ -161,9 +163,9 @@ void display_clear(bool show_wdl, int material) {
 }
 
 bool display_record(const search_result_t& result, int k, int thread, int seldepth, double time,
-                    uint64_t nodes) {
+                    uint64_t nodes, uint64_t tbhits) {
   display_line_t line;
-  line_fill(&line, result, seldepth, time, nodes);
+  line_fill(&line, result, seldepth, time, nodes, tbhits);
   bool enters = k == 0 && first_line_enters(result, thread);
   // A tie that hands line 1 to a lower thread index with the very line
   // already shown (the main thread reaching what a helper reported) changes
@@ -244,8 +246,15 @@ void display_send(int lines) {
     ceiling = value;
     char score[64];
     display_score(score, sizeof score, value, bound, display.show_wdl, display.material);
-    send("info multipv %d depth %d seldepth %d score %s time %.0f nodes %llu pv %s", i + 1,
-         line.depth, line.seldepth, score, line.time_ms,
-         static_cast<unsigned long long>(line.nodes), line.pv_text);
+    send(
+        "info multipv %d depth %d seldepth %d score %s time %.0f nodes %llu nps %.0f tbhits %llu pv %s",
+        i + 1, line.depth, line.seldepth, score, line.time_ms,
+        static_cast<unsigned long long>(line.nodes),
+        nodes_per_second(line.nodes, line.time_ms / 1000.0),
+        static_cast<unsigned long long>(line.tbhits), line.pv_text);
   }
+}
+
+double nodes_per_second(uint64_t nodes, double seconds) {
+  return static_cast<double>(nodes) / (seconds > nps_time_min ? seconds : nps_time_min);
 }

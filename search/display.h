@@ -35,6 +35,7 @@ struct display_line_t {
   bound_t bound;
   double time_ms;
   uint64_t nodes;
+  uint64_t tbhits;
   char pv_text[512];
 };
 
@@ -66,14 +67,15 @@ void display_clear(bool show_wdl, int material);
 // or " upperbound" for a bound), followed by " wdl W D L" when asked.
 void display_score(char* text, int size, int value, bound_t bound, bool show_wdl, int material);
 
-// Records the thread's new result for line k, with the thread's figures
-// shown beside it: its selective depth, its time in seconds and its nodes.
+// Records the thread's new result for line k, with the figures shown beside
+// it: the thread's selective depth and time in seconds, and the nodes and
+// table hits of the search.
 // Returns true when it became
 // line 1, which a first-line result does when it is deeper than line 1, or
 // as deep and better, or as deep and as good and from a lower thread index
 // (the order in which send_best_move chooses among the threads).
 bool display_record(const search_result_t& result, int k, int thread, int seldepth, double time,
-                    uint64_t nodes);
+                    uint64_t nodes, uint64_t tbhits);
 
 // The main thread has completed its pass for line k of iteration `depth`.
 // Returns true when that changes the block of up to `lines` lines, which is
@@ -82,3 +84,9 @@ bool display_pass_done(int k, int depth, int lines);
 
 // Prints the block of up to `lines` lines and marks everything as sent.
 void display_send(int lines);
+
+// The "nps" of a line that shows these nodes after this many seconds: their
+// quotient, the time taken as at least nps_time_min, so that the first lines
+// of a search show a speed and not 0 or an absurd figure.
+constexpr double nps_time_min = 0.001;
+double nodes_per_second(uint64_t nodes, double seconds);

@@ -284,9 +284,11 @@ static void main_iterations() {
 
       search_update_current(0);
       if (k == search_limits.multipv) {
-        search_report("info depth %d seldepth %d time %.0f nodes %llu nps %.0f", depth,
-                      state.max_depth, state.time * 1000.0,
-                      static_cast<unsigned long long>(search_node_sum()), search_speed_sum());
+        const uint64_t nodes = search_node_sum();
+        search_report("info depth %d seldepth %d time %.0f nodes %llu nps %.0f tbhits %llu", depth,
+                      state.max_depth, state.time * 1000.0, static_cast<unsigned long long>(nodes),
+                      nodes_per_second(nodes, state.time),
+                      static_cast<unsigned long long>(search_tbhits_sum()));
       }
 
       control.can_stop = true;

@@ -538,6 +538,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   // this node is worth a probe, then the draw recognisers for few men.
   int bitbase_value;
   if (probe_bitbases(board, height, thread_state[thread].depth, &bitbase_value)) {
+    search_count_tbhit(thread);
     return bitbase_value;
   }
   if (board->total_pieces <= recog_men_max && recog_draw(board, thread)) return value_draw;

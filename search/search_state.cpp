@@ -22,7 +22,6 @@ search_input_hook_t search_input_hook = nullptr;
 constexpr double stat_interval = 1.0;   // seconds between statistics pairs
 constexpr double currmove_delay = 1.0;  // currmove lines only after this
 constexpr int value_drop_margin = 50;   // a best value this far below the last one drops
-constexpr double speed_time_min = 1.0;  // seconds before a thread's speed is shown
 // A stop or a hard limit that comes during the first pass waits for that
 // pass, which gives every root move its first value, but at most this many
 // seconds; then the search ends at the next check with what it has. (A
@@ -50,10 +49,10 @@ uint64_t search_node_sum() {
   return sum;
 }
 
-double search_speed_sum() {
-  double sum = 0.0;
+uint64_t search_tbhits_sum() {
+  uint64_t sum = 0;
   for (int i = 0; i < threads_in_search; i++)
-    sum += thread_state[i].speed.load(std::memory_order_relaxed);
+    sum += thread_state[i].tb_hits.load(std::memory_order_relaxed);
   return sum;
 }
 
@@ -153,6 +152,17 @@ void search_check(int thread) {
   if ((thread_control[0].stop || hard_limit) && hard_stop_due(time)) throw search_abandoned{};
 }
 
+// The statistics pair, on the main thread's clock: time, nodes, speed,
+// table hits and processor load of the search so far, then the table's fill.
+static void send_statistics() {
+  const thread_state_t& state = thread_state[0];
+  const uint64_t nodes = search_node_sum();
+  search_report("info time %.0f nodes %llu nps %.0f tbhits %llu cpuload %.0f", state.time * 1000.0,
+                static_cast<unsigned long long>(nodes), nodes_per_second(nodes, state.time),
+                static_cast<unsigned long long>(search_tbhits_sum()), state.cpu_usage * 1000.0);
+  search_report("info hashfull %.0f", trans_hashfull(&transposition_table));
+}
+
 void search_send_stat(int thread) {
   search_update_current(thread);
   if (thread != 0) return;
@@ -160,10 +170,7 @@ void search_send_stat(int thread) {
   thread_control_t& control = thread_control[0];
   if (state.time < control.last_stat_time + stat_interval) return;
   control.last_stat_time = state.time;
-  search_report("info time %.0f nodes %llu nps %.0f cpuload %.0f", state.time * 1000.0,
-                static_cast<unsigned long long>(search_node_sum()), search_speed_sum(),
-                state.cpu_usage * 1000.0);
-  search_report("info hashfull %.0f", trans_hashfull(&transposition_table));
+  send_statistics();
 }
 
 void search_update_current(int thread) {
@@ -171,7 +178,6 @@ void search_update_current(int thread) {
   double time = my_timer_elapsed_real(&state.timer);
   if (time < 0.0) time = 0.0;
   state.time = time;
-  state.speed = time >= speed_time_min ? static_cast<double>(state.node_count) / time : 0.0;
   state.cpu_usage = my_timer_cpu_usage(&state.timer);
 }
 
@@ -221,8 +227,9 @@ void search_update_best(int thread) {
   // lines: a thread's own count would make the figure jump back whenever
   // line 1 passes from one thread to another.
   const thread_state_t& state = thread_state[thread];
-  bool shown =
-      display_record(result, k, thread, state.max_depth, state.time, search_node_sum()) || k > 0;
+  bool shown = display_record(result, k, thread, state.max_depth, state.time, search_node_sum(),
+                              search_tbhits_sum()) ||
+               k > 0;
   if (shown && (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv))) {
     display_send(search_limits.multipv + 1);
   } else if (shown || search_limits.multipv > 0) {
@@ -245,11 +252,7 @@ void search_update_best(int thread) {
 }
 
 void send_best_move() {
-  const thread_state_t& main_state = thread_state[0];
-  search_report("info time %.0f nodes %llu nps %.0f cpuload %.0f", main_state.time * 1000.0,
-                static_cast<unsigned long long>(search_node_sum()), search_speed_sum(),
-                main_state.cpu_usage * 1000.0);
-  search_report("info hashfull %.0f", trans_hashfull(&transposition_table));
+  send_statistics();
 
   int chosen = 0;
   for (int t = 1; t < threads_in_search; t++) {

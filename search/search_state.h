@@ -60,8 +60,9 @@ struct search_limits_t {
   list_t table_moves;
 };
 
-// The thread's working position and counters. node_count and speed are read
-// by the main thread for the statistics while their own thread writes them.
+// The thread's working position and counters. node_count and tb_hits are
+// read by the main thread for the reports while their own thread writes
+// them.
 // A fresh record (thread_state_t{}) is the state before a search. Each
 // thread's record starts a cache line of its own, so that one thread's
 // per-node writes never share a line with its neighbour's.
@@ -79,8 +80,8 @@ struct alignas(64) thread_state_t {
   uint64_t quiescence_nodes;
   uint64_t quiescence_limit;
   record_atomic<uint64_t> node_count;
-  double time;  // seconds, refreshed by search_update_current
-  record_atomic<double> speed;
+  record_atomic<uint64_t> tb_hits;  // table probes that gave an answer
+  double time;                      // seconds, refreshed by search_update_current
   double cpu_usage;
 };
 
@@ -164,9 +165,9 @@ void send_best_move();
 // under report_lock, so that it never falls inside a block of PV lines that
 // a helper is printing; the caller must not hold the lock.
 void search_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The nodes and the speed of the threads in the search, added up.
+// The nodes and the table hits of the threads in the search, added up.
 uint64_t search_node_sum();
-double search_speed_sum();
+uint64_t search_tbhits_sum();
 // The node limit is hard: it ends the search wherever it is reached, like
 // the hard time limit.
 bool search_node_limit_reached();
@@ -183,6 +184,13 @@ inline void search_count_node(int thread) {
     control.check_count += control.check_step;
     search_check(thread);
   }
+}
+
+// An endgame table probe of the thread that gave an answer, for "tbhits":
+// every probe whose answer the search uses, wherever it is made, counts.
+inline void search_count_tbhit(int thread) {
+  std::atomic<uint64_t>& hits = thread_state[thread].tb_hits;
+  hits.store(hits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 int number_threads();    // option "Number of Threads", read at every use

@@ -142,6 +142,50 @@ TEST_F(SyzygyEngine, SyzygyPathIsASecondNameForTheDirectory) {
   EXPECT_EQ(engine.error_text(), "");
 }
 
+// "tbhits" in every line that shows nodes: the table answers of all threads
+// in this search, never falling within it, above 0 once the tables have
+// answered; 0 in every line of a search that cannot reach them.
+TEST_F(SyzygyEngine, TableHitsAreCountedInTheInfoLines) {
+  auto tbhits_of = [](const std::string& line) -> long long {
+    size_t at = line.find(" tbhits ");
+    return at == std::string::npos ? -1 : std::atoll(line.c_str() + at + 8);
+  };
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EnginePipe engine;
+    configure(&engine, syzygy_dir(), threads);
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4K2R w - - 0 1",
+                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}) {
+      size_t from = engine.lines().size();
+      score_of(&engine, fen, "go depth 8");
+      const bool endgame = fen[0] == '4';
+      long long last = 0;
+      int shown = 0;
+      for (size_t i = from; i < engine.lines().size(); i++) {
+        const std::string& line = engine.lines()[i];
+        if (line.find(" nodes ") == std::string::npos) continue;
+        long long hits = tbhits_of(line);
+        ASSERT_GE(hits, 0) << "no tbhits in " << line;
+        if (!endgame) {
+          EXPECT_EQ(hits, 0) << line;
+        }
+        // Lines of different threads may come in any order; the statistics
+        // lines, from the main thread, never fall.
+        if (starts_with(line, "info time ")) {
+          EXPECT_GE(hits, last) << line;
+          last = hits;
+        }
+        shown++;
+      }
+      EXPECT_GE(shown, 3) << fen;
+      if (endgame) {
+        EXPECT_GT(last, 0) << fen;
+      }
+    }
+    EXPECT_EQ(engine.finish(), 0);
+  }
+}
+
 // A directory without table files, one with a cut-off table, a path of
 // 300 characters: each a failed load with the message; the engine goes on
 // without bitbases.

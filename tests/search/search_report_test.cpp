@@ -104,7 +104,7 @@ TEST_F(SearchReport, ScoreTextGivesMovesToMateAndBound) {
     auto lines = report(0, 0, 5, c.value, c.bound, {"e2e4", "e7e5", "g1f3"});
     ASSERT_EQ(lines.size(), 1u) << c.value;
     EXPECT_EQ(lines[0], std::string("info multipv 1 depth 5 seldepth 9 ") + c.score +
-                            " time 0 nodes 1234 pv e2e4 e7e5 g1f3");
+                            " time 0 nodes 1234 nps 1234000 tbhits 0 pv e2e4 e7e5 g1f3");
   }
 }
 
@@ -113,8 +113,10 @@ TEST_F(SearchReport, FirstIterationPrintsOnlyAtTheLastLine) {
   EXPECT_TRUE(report(0, 0, 1, 20, bound_exact, {"e2e4"}).empty());
   auto lines = report(0, 1, 1, 10, bound_exact, {"d2d4"});
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "info multipv 1 depth 1 seldepth 0 score cp 20 time 0 nodes 0 pv e2e4");
-  EXPECT_EQ(lines[1], "info multipv 2 depth 1 seldepth 0 score cp 10 time 0 nodes 0 pv d2d4");
+  EXPECT_EQ(lines[0],
+            "info multipv 1 depth 1 seldepth 0 score cp 20 time 0 nodes 0 nps 0 tbhits 0 pv e2e4");
+  EXPECT_EQ(lines[1],
+            "info multipv 2 depth 1 seldepth 0 score cp 10 time 0 nodes 0 nps 0 tbhits 0 pv d2d4");
 }
 
 // One step of a scenario: a result reported by a thread for line k, or the
@@ -290,19 +292,36 @@ TEST_F(SearchReport, TieWithTheLineShownIsRecordedSilently) {
   EXPECT_EQ(report(0, 0, 5, 10, bound_exact, {"e2e4", "c7c5"}).size(), 1u);
 }
 
-// The nodes of a PV line are those of all threads in the search, whichever
-// thread's result it is, so that the figure never runs backwards when line 1
-// passes from one thread to another.
+// The nodes and table hits of a PV line are those of all threads in the
+// search, whichever thread's result it is, so that the figures never run
+// backwards when line 1 passes from one thread to another; the speed is
+// those nodes over the reporting thread's time (at least a millisecond).
 TEST_F(SearchReport, LinesShowTheNodesOfAllThreads) {
   const int saved = threads_in_search;
   threads_in_search = 3;
   thread_state[0].node_count = 1000;
   thread_state[1].node_count = 200;
   thread_state[2].node_count = 30;
+  thread_state[0].tb_hits = 4;
+  thread_state[2].tb_hits = 5;
   auto lines = report(1, 0, 5, 10, bound_exact, {"e2e4"});
   threads_in_search = saved;
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(" nodes 1230 pv "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" nodes 1230 nps 1230000 tbhits 9 pv "), std::string::npos) << lines[0];
+}
+
+TEST(NodesPerSecond, NodesOverTheTimeOfAtLeastAMillisecond) {
+  struct Case {
+    uint64_t nodes;
+    double seconds;
+    double nps;
+  };
+  const Case cases[] = {
+      {3000000, 1.5, 2000000}, {2500, 0.25, 10000}, {21, 0.0, 21000},
+      {21, 0.0004, 21000},     {0, 2.0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(nodes_per_second(c.nodes, c.seconds), c.nps) << c.nodes;
 }
 
 struct DropCase {

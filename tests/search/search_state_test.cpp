@@ -21,8 +21,8 @@ TEST(SearchClear, EveryRecordOfEverySlotIsFresh) {
     state.multipv = 3;
     state.check_threshold = -3;
     state.node_count = 123456;
+    state.tb_hits = 77;
     state.time = 2.0;
-    state.speed = 1e6;
     state.cpu_usage = 0.9;
     root_state_t& root = root_state[t];
     root.root_moves.size = 20;
@@ -56,7 +56,8 @@ TEST(SearchClear, EveryRecordOfEverySlotIsFresh) {
     const thread_state_t& state = thread_state[t];
     EXPECT_EQ(state.max_depth + state.depth + state.multipv + state.check_threshold, 0) << t;
     EXPECT_EQ(state.node_count, 0u) << t;
-    EXPECT_EQ(state.time + state.speed + state.cpu_usage, 0.0) << t;
+    EXPECT_EQ(state.tb_hits, 0u) << t;
+    EXPECT_EQ(state.time + state.cpu_usage, 0.0) << t;
     const root_state_t& root = root_state[t];
     EXPECT_EQ(root.root_moves.size, 0) << t;
     EXPECT_EQ(root.depth + root.current_move_index + root.move_count + root.last_value, 0) << t;

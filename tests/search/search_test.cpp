@@ -223,11 +223,11 @@ TEST_F(SearchEngine, InfoLinesFollowTheirFormats) {
   finish_search(start_position);
   const std::regex formats[] = {
       std::regex("info depth \\d+"),
-      std::regex("info depth \\d+ seldepth \\d+ time \\d+ nodes \\d+ nps \\d+"),
+      std::regex("info depth \\d+ seldepth \\d+ time \\d+ nodes \\d+ nps \\d+ tbhits \\d+"),
       std::regex(
           "info multipv 1 depth \\d+ seldepth \\d+ score (cp|mate) -?\\d+( lowerbound| upperbound)? "
-          "time \\d+ nodes \\d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*"),
-      std::regex("info time \\d+ nodes \\d+ nps \\d+ cpuload \\d+"),
+          "time \\d+ nodes \\d+ nps \\d+ tbhits \\d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*"),
+      std::regex("info time \\d+ nodes \\d+ nps \\d+ tbhits \\d+ cpuload \\d+"),
       std::regex("info hashfull \\d+"),
       std::regex("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+"),
   };
@@ -249,6 +249,25 @@ TEST_F(SearchEngine, InfoLinesFollowTheirFormats) {
   EXPECT_TRUE(std::regex_match(search_lines[last - 1], formats[4])) << search_lines[last - 1];
   const std::regex bestmove("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?");
   EXPECT_TRUE(std::regex_match(search_lines[last], bestmove)) << search_lines[last];
+}
+
+// Every line that shows nodes shows their speed from the first line on,
+// not 0 until a second has passed; without tables loaded no probe answers.
+TEST_F(SearchEngine, SpeedIsShownFromTheFirstLine) {
+  start(start_position, "go movetime 300");
+  finish_search(start_position);
+  int lines_with_nodes = 0;
+  for (const std::string& line : engine.lines()) {
+    const std::string nodes = word_after(line, "nodes");
+    if (nodes.empty()) continue;
+    lines_with_nodes++;
+    if (nodes != "0") {
+      EXPECT_NE(word_after(line, "nps"), "0") << line;
+    }
+    EXPECT_FALSE(word_after(line, "nps").empty()) << line;
+    EXPECT_EQ(word_after(line, "tbhits"), "0") << line;
+  }
+  EXPECT_GE(lines_with_nodes, 3);
 }
 
 TEST_F(SearchEngine, StopDuringTimedSearchEndsIt) {
