@@ -105,10 +105,11 @@ static void command_stop_or_ponderhit(bool is_stop) {
     if (is_stop) {
       search_stop_all();
     } else {
-      search_limits.infinite = false;
+      search_ponderhit();
     }
     infinite = false;
   } else if (delay) {
+    if (!is_stop) search_ponderhit();
     send_best_move();
     delay = false;
   }

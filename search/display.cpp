@@ -160,6 +160,7 @@ void display_clear(bool show_wdl, int material) {
   display.chain_done = 0;
   display.chain_depth = 0;
   display.unsent = false;
+  display.blocks_sent = 0;
 }
 
 bool display_record(const search_result_t& result, int k, int thread, int seldepth, double time,
@@ -231,6 +232,7 @@ void display_score(char* text, int size, int value, bound_t bound, bool show_wdl
 void display_send(int lines) {
   display.unsent = false;
   if (!send_enabled()) return;
+  display.blocks_sent++;
   const display_line_t* block[multipv_max];
   if (lines > multipv_max) lines = multipv_max;
   int count = block_build(block, lines);

@@ -50,7 +50,8 @@ struct display_t {
   int chain_count;
   int chain_done;
   int chain_depth;
-  bool unsent;  // a change that no printed block shows yet
+  bool unsent;      // a change that no printed block shows yet
+  int blocks_sent;  // blocks printed in this search
   // "UCI_ShowWDL": every score is followed by its win, draw and loss
   // chances, from the score and the searched position's material.
   bool show_wdl;

@@ -33,6 +33,11 @@ constexpr double first_pass_grace = 0.1;
 // hard limit during the first pass; negative before. Main thread only.
 static double hard_stop_seen = -1.0;
 
+// A ponderhit came, when display.blocks_sent was blocks_at_ponderhit.
+// Written under report_lock.
+static bool ponderhit_seen = false;
+static int blocks_at_ponderhit = 0;
+
 void search_report(const char* format, ...) {
   if (!send_enabled()) return;
   std::lock_guard<std::mutex> lock(report_lock);
@@ -71,6 +76,10 @@ static void move_text(move_t move, char* buffer, int size) {
 
 void search_clear() {
   hard_stop_seen = -1.0;
+  {
+    std::lock_guard<std::mutex> lock(report_lock);
+    ponderhit_seen = false;
+  }
   search_limits.infinite = false;
   search_limits.depth_is_limited = false;
   search_limits.depth_limit = 0;
@@ -251,7 +260,21 @@ void search_update_best(int thread) {
   }
 }
 
+void search_ponderhit() {
+  search_limits.infinite = false;
+  std::lock_guard<std::mutex> lock(report_lock);
+  ponderhit_seen = true;
+  blocks_at_ponderhit = display.blocks_sent;
+}
+
 void send_best_move() {
+  {
+    std::lock_guard<std::mutex> lock(report_lock);
+    if (ponderhit_seen && display.blocks_sent == blocks_at_ponderhit) {
+      display_send(search_limits.multipv + 1);
+    }
+    ponderhit_seen = false;
+  }
   send_statistics();
 
   int chosen = 0;

@@ -160,6 +160,12 @@ void search_update_best(int thread);
 // The final statistics lines, then "bestmove" from the thread with the
 // deepest (then best) first line, with "ponder" when its line has a reply.
 void send_best_move();
+// "ponderhit": the search obeys its limits from now on. One that is past
+// them then ends at its next check, or has ended already and only waited
+// for this: either way it prints no line after the ponderhit, and a client
+// that reads the lines after it would get no score. send_best_move then
+// shows the last block of lines again first.
+void search_ponderhit();
 
 // One protocol line of the search, nothing when the sink is off. Written
 // under report_lock, so that it never falls inside a block of PV lines that

@@ -4,6 +4,7 @@
 // paths driven in real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -74,6 +75,8 @@ class SearchEngine : public ::testing::Test {
     EXPECT_EQ(engine.error_text(), "");
     return move;
   }
+
+  void ponderhit_answers_with_a_scored_line(const char* fen, const char* go, const char* wait_for);
 
   EnginePipe engine;
 };
@@ -190,6 +193,56 @@ TEST_F(SearchEngine, PonderSearchWaitsForPonderhitThenObeysTheClock) {
   EXPECT_EQ(count_bestmoves(engine.lines()), 0);
   engine.send("ponderhit");
   finish_search(start_position);
+}
+
+// A ponderhit that ends the search at once, because it is past its limits
+// or has ended already, is answered with the last scored lines again
+// before bestmove: a client that reads only the lines after its ponderhit
+// (python-chess's play) gets the move's score and line. One thread, so
+// that no helper prints a line of its own meanwhile; `wait_for` is a line
+// that says the search is where the case wants it.
+void SearchEngine::ponderhit_answers_with_a_scored_line(const char* fen, const char* go,
+                                                        const char* wait_for) {
+  start(fen, go, {"Number of Threads value 1"});
+  ASSERT_FALSE(engine.wait_for_prefix(wait_for).empty());
+  // One write: a running search reads both lines at one check, so readyok
+  // comes after the ponderhit has taken effect and before the search ends;
+  // a search that has ended answers the ponderhit first.
+  size_t from = engine.lines().size();
+  engine.send_raw("ponderhit\nisready\n");
+  ASSERT_FALSE(engine.wait_for(is_bestmove).empty());
+  const std::vector<std::string>& lines = engine.lines();
+  if (std::find(lines.begin() + static_cast<long>(from), lines.end(), "readyok") == lines.end()) {
+    ASSERT_EQ(engine.wait_for_prefix("readyok"), "readyok");
+  }
+  std::vector<std::string> answer;  // the lines from the ponderhit's effect to bestmove
+  for (size_t i = from; i < engine.lines().size() && !is_bestmove(engine.lines()[i]); i++) {
+    const std::string& line = engine.lines()[i];
+    if (line == "readyok") {
+      answer.clear();
+    } else {
+      answer.push_back(line);
+    }
+  }
+  ASSERT_FALSE(answer.empty());
+  EXPECT_TRUE(starts_with(answer[0], "info multipv 1 depth ")) << answer[0];
+  EXPECT_NE(answer[0].find(" score "), std::string::npos) << answer[0];
+  EXPECT_NE(answer[0].find(" pv "), std::string::npos) << answer[0];
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_EQ(count_bestmoves(engine.lines()), 1);
+}
+
+// A budget of 0: past its limits from the first pass on.
+TEST_F(SearchEngine, PonderhitPastTheLimitsShowsTheLinesAgain) {
+  ponderhit_answers_with_a_scored_line(start_position, "go ponder wtime 100 btime 100",
+                                       "info depth 3");
+}
+
+// Kings alone: all 63 iterations end at once, and the best move waits.
+TEST_F(SearchEngine, PonderhitAfterTheSearchEndedShowsTheLinesAgain) {
+  ponderhit_answers_with_a_scored_line("8/8/8/4k3/8/8/8/4K3 w - - 0 1", "go ponder",
+                                       "info depth 63 seldepth");
 }
 
 TEST_F(SearchEngine, EmptyClockBudgetEndsAfterTheFirstIteration) {
