@@ -13,7 +13,7 @@
 static option_row option_table[] = {
     // clang-format off
     // name                                listed default            type     min          max  choices                               value
-    {option_hash,                          true,  "16",              "spin",    4,        1024, nullptr,                              nullptr},
+    {option_hash,                          true,  "16",              "spin",    4,       65536, nullptr,                              nullptr},
     {option_search_time,                   true,  "0",               "spin",    0,        3600, nullptr,                              nullptr},
     {option_search_depth,                  true,  "0",               "spin",    0,          20, nullptr,                              nullptr},
     {option_ponder,                        true,  "false",           "check",   0,           0, nullptr,                              nullptr},
@@ -107,7 +107,7 @@ bool option_set(const char* name, const char* value) {
   return true;
 }
 
-static const option_row* row_of(const char* name) {
+const option_row* option_row_of(const char* name) {
   const option_row* row = option_find(name);
   if (row == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
   return row;
@@ -119,13 +119,18 @@ static const char* row_value(const option_row* row) {
   return row->value != nullptr ? row->value : row->default_text;
 }
 
-const char* option_get_string(const char* name) { return row_value(row_of(name)); }
+const char* option_get_string(const char* name) { return row_value(option_row_of(name)); }
 
-int option_get_int(const char* name) {
-  const option_row* row = row_of(name);
-  int value = my_atoi(row_value(row));
+// Text read as a number of the row: within its declared range for a spin.
+static int row_number(const option_row* row, const char* text) {
+  int value = my_atoi(text);
   if (!row_is_spin(row)) return value;
   return value < row->min ? row->min : value > row->max ? row->max : value;
+}
+
+int option_get_int(const char* name) {
+  const option_row* row = option_row_of(name);
+  return row_number(row, row_value(row));
 }
 
 bool option_get_bool(const char* name) {
@@ -134,12 +139,17 @@ bool option_get_bool(const char* name) {
          my_string_equal(value, "1");
 }
 
+int option_default_int(const char* name) {
+  const option_row* row = option_row_of(name);
+  return row_number(row, row->default_text);
+}
+
 int option_get_multipv() { return option_get_int(option_multipv); }
 
 int option_get_threads() { return option_get_int(option_threads); }
 
 int option_get_hash() {
-  const option_row* row = row_of(option_hash);
+  const option_row* row = option_row_of(option_hash);
   if (my_atoi(row_value(row)) < row->min) return hash_below_minimum;
   return option_get_int(option_hash);
 }

@@ -73,7 +73,7 @@ struct option_row {
 
 void option_init();
 // Hands the declaration line of every listed row, in listing order, to
-// `line` ("option name Hash type spin default 16 min 4 max 1024"): the
+// `line` ("option name Ponder type check default false"): the
 // option part of the "uci" answer.
 void option_list(void (*line)(const char* text));
 option_row* option_find(const char* name);
@@ -87,13 +87,19 @@ const char* option_get_string(const char* name);
 int option_get_int(const char* name);
 bool option_get_bool(const char* name);
 
+// A row by name (fatal when there is none, as for the readers): for the
+// reader that needs a spin row's declared range or default itself.
+const option_row* option_row_of(const char* name);
+// A row's default text read as option_get_int reads a value.
+int option_default_int(const char* name);
+
 // Readers for the settings whose consumers size fixed tables by them.
-int option_get_multipv();  // "MultiPV", 1..10 (the display table's lines)
-int option_get_threads();  // "Number of Threads", 1..16 (the thread slots)
-// "Hash" in megabytes, 4..1024, except that a value below the minimum is
-// not raised to it but reads as hash_below_minimum, which sizes no table:
-// the first allocation then makes the default size (16 MB) and a later
-// "setoption" keeps the table there is.
+int option_get_multipv();  // "MultiPV", 1..multipv_max (the display's lines)
+int option_get_threads();  // "Number of Threads", 1..thread_max (the thread slots)
+// "Hash" in megabytes within its row's range, except that a value below
+// the minimum is not raised to it but reads as hash_below_minimum, which
+// sizes no table: the first allocation then makes the row's default size
+// and a later "setoption" keeps the table there is.
 constexpr int hash_below_minimum = 0;
 int option_get_hash();
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +15,8 @@ trans_table transposition_table;
 
 namespace {
 
-constexpr int hash_megabytes_default = 16;
-constexpr int hash_megabytes_min = 4;
-constexpr int hash_megabytes_max = 1024;
 constexpr uint32_t entry_bytes = 16;
+constexpr uint64_t entries_max = uint64_t{1} << 32;
 // The table's memory starts on a boundary of this many bytes, the size of a
 // large page on x86-64: the system can then back it with large pages, and
 // a probe, which lands anywhere in the table, no longer misses the address
@@ -98,19 +97,22 @@ void trans_init(trans_table* table) {
   trans_clear(table);
 }
 
-uint32_t trans_entry_count(int megabytes) {
-  if (megabytes < hash_megabytes_min) megabytes = hash_megabytes_default;
-  if (megabytes > hash_megabytes_max) megabytes = hash_megabytes_max;
+uint64_t trans_entry_count(int megabytes) {
+  const option_row* hash = option_row_of(option_hash);
+  if (megabytes < hash->min) megabytes = option_default_int(option_hash);
+  if (megabytes > hash->max) megabytes = hash->max;
   uint64_t bytes = static_cast<uint64_t>(megabytes) << 20;
   uint64_t power = 1;
   while (power * 2 <= bytes) power *= 2;
-  return static_cast<uint32_t>(power / entry_bytes);
+  // A cluster starts at the key's low 32 bits, masked: more entries could
+  // not be reached.
+  return std::min(power / entry_bytes, entries_max);
 }
 
 void trans_alloc(trans_table* table) {
-  uint32_t count = trans_entry_count(option_get_hash());
+  uint64_t count = trans_entry_count(option_get_hash());
   table->size = count + trans_cluster_size - 1;
-  table->mask = count - 1;
+  table->mask = static_cast<uint32_t>(count - 1);
   table->entries = static_cast<trans_entry*>(
       table_memory(static_cast<size_t>(table->size) * sizeof(trans_entry)));
   trans_clear(table);
@@ -129,7 +131,7 @@ void trans_clear(trans_table* table) {
   // plain stores, which the compiler widens, are enough.
   uint64_t cleared = data_pack(no_move, trans_depth_cleared, 0, 0, 0);
   const trans_entry fresh{cleared, cleared};  // key 0, so the key word is the data word
-  for (uint32_t i = 0; i < table->size; i++) table->entries[i] = fresh;
+  for (uint64_t i = 0; i < table->size; i++) table->entries[i] = fresh;
 }
 
 void trans_set_date(trans_table* table, int date) {

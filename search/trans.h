@@ -51,7 +51,7 @@ struct trans_table {
   // Entries stamped with the current date since it was set. Bumped with a
   // relaxed load and store, not a locked add: the figure is only displayed,
   // so a lost increment under threads does not matter.
-  alignas(64) std::atomic<uint32_t> used;
+  alignas(64) std::atomic<uint64_t> used;
 };
 
 // What a probe hands back on a hit; value is in table form.
@@ -70,9 +70,10 @@ void trans_free(trans_table* table);
 void trans_clear(trans_table* table);
 void trans_set_date(trans_table* table, int date);
 
-// Power-of-two entry count for a table of the given megabytes (below 4: 16,
-// above 1024: 1024).
-uint32_t trans_entry_count(int megabytes);
+// Power-of-two entry count for a table of the given megabytes, read within
+// the range of the "Hash" row: below its minimum as its default, above its
+// maximum as the maximum.
+uint64_t trans_entry_count(int megabytes);
 
 bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit);
 

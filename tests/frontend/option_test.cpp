@@ -155,7 +155,8 @@ TEST_F(OptionTest, SpinOptionsReadWithinTheirDeclaredRange) {
       {"Search Time", "-1", 0},
       {"Bitbases Cache Size", "1", 16},
       {"Bitbases Cache Size", "4096", 1024},
-      {"Hash", "4096", 1024},
+      {"Hash", "4096", 4096},
+      {"Hash", "65537", 65536},
       {"MultiPV", "-4", 1},
       {"Number of Threads", "64", 16},
       {"Number of Threads", "3", 3},
@@ -194,8 +195,8 @@ TEST_F(OptionTest, ClampedReadersKeepConsumersInRange) {
       {"Number of Threads", "0", option_get_threads, 1},
       {"Number of Threads", "16", option_get_threads, 16},
       {"Number of Threads", "64", option_get_threads, 16},
-      {"Hash", "4096", option_get_hash, 1024},
-      {"Hash", "1024", option_get_hash, 1024},
+      {"Hash", "100000", option_get_hash, 65536},
+      {"Hash", "65536", option_get_hash, 65536},
       {"Hash", "4", option_get_hash, 4},
       // Below the minimum "Hash" sizes no table (the rule of the first
       // allocation and of a later setoption), rather than the smallest.

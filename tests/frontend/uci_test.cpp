@@ -59,7 +59,7 @@ const char* const uci_answer_head = "id name Vesk 1.0\nid author the Vesk develo
 // The listing as an interface receives it; {MultiPV} and {BookFile} are the
 // current values.
 std::string option_listing(const std::string& multipv, const std::string& book_file) {
-  return "option name Hash type spin default 16 min 4 max 1024\n"
+  return "option name Hash type spin default 16 min 4 max 65536\n"
          "option name Search Time type spin default 0 min 0 max 3600\n"
          "option name Search Depth type spin default 0 min 0 max 20\n"
          "option name Ponder type check default false\n"

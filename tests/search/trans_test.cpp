@@ -43,13 +43,15 @@ class TransTest : public ::testing::Test {
 TEST(TransSize, EntryCountIsPowerOfTwoFromHash) {
   struct Case {
     int megabytes;
-    uint32_t entries;
+    uint64_t entries;
   };
+  const uint64_t one = 1;
   const Case cases[] = {
       // clang-format off
-      {16, 1u << 20},   {100, 1u << 22},  {4, 1u << 18},     {1024, 1u << 26},
-      {1, 1u << 20},    {3, 1u << 20},    {-7, 1u << 20},    // below the minimum: as 16
-      {1025, 1u << 26}, {2048, 1u << 26}, {5000, 1u << 26},  // above the maximum: as 1024
+      {16, one << 20},    {100, one << 22},   {4, one << 18},      {1024, one << 26},
+      {4096, one << 28},  {65535, one << 31}, {65536, one << 32},  // 64 GB: every 32-bit index
+      {1, one << 20},     {3, one << 20},     {-7, one << 20},     // below the minimum: as 16
+      {65537, one << 32}, {1 << 30, one << 32},                    // above the maximum: as 65536
       // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(trans_entry_count(c.megabytes), c.entries) << c.megabytes;
