@@ -44,16 +44,39 @@ void cache_alloc(cache_table_t<entry_t>* t, uint32_t size) {
   cache_clear(t);
 }
 
-// Every table of a thread array empty.
-template <typename entry_t, size_t thread_count>
-void cache_reset_all(cache_table_t<entry_t> (&tables)[thread_count]) {
-  for (cache_table_t<entry_t>& t : tables) cache_reset(&t);
+// The tables of the search threads, one per thread below `count`, in an
+// array that grows with the threads.
+template <typename entry_t>
+struct cache_threads_t {
+  cache_table_t<entry_t>* tables;  // null before the first allocation
+  int count;
+  cache_table_t<entry_t>& operator[](int thread) const { return tables[thread]; }
+};
+
+// Every table empty and the array freed.
+template <typename entry_t>
+void cache_reset_all(cache_threads_t<entry_t>* threads) {
+  for (int thread = 0; thread < threads->count; thread++) cache_reset(&threads->tables[thread]);
+  my_free(threads->tables);
+  *threads = {nullptr, 0};
 }
 
-// Tables of `size` fresh slots for the threads below `threads`.
+// Tables of `size` fresh slots for the threads below `count`; the array
+// grows to hold them, and the tables of threads above keep theirs.
 template <typename entry_t>
-void cache_alloc_threads(cache_table_t<entry_t> tables[], int threads, uint32_t size) {
-  for (int thread = 0; thread < threads; thread++) cache_alloc(&tables[thread], size);
+void cache_alloc_threads(cache_threads_t<entry_t>* threads, int count, uint32_t size) {
+  if (count > threads->count) {
+    const size_t bytes = count * sizeof(cache_table_t<entry_t>);
+    auto* grown = static_cast<cache_table_t<entry_t>*>(my_malloc(bytes));
+    memset(static_cast<void*>(grown), 0, bytes);  // empty tables
+    if (threads->count > 0) {
+      memcpy(static_cast<void*>(grown), threads->tables,
+             threads->count * sizeof(cache_table_t<entry_t>));
+    }
+    my_free(threads->tables);
+    *threads = {grown, count};
+  }
+  for (int thread = 0; thread < count; thread++) cache_alloc(&threads->tables[thread], size);
 }
 
 // The entry for `key`: the slot's copy on a lock match, otherwise computed

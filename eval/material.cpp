@@ -8,7 +8,7 @@
 #include "eval/value.h"
 #include "frontend/option.h"
 
-material_table_t material_tables[thread_max];
+cache_threads_t<material_entry_t> material_tables = {nullptr, 0};
 
 int material_weight;
 int opening_exchange_bonus;
@@ -213,11 +213,11 @@ void material_parameter() {
 
 void material_init() {
   material_parameter();
-  cache_reset_all(material_tables);
+  cache_reset_all(&material_tables);
 }
 
 void material_alloc() {
-  cache_alloc_threads(material_tables, option_get_threads(), material_table_size);
+  cache_alloc_threads(&material_tables, option_get_threads(), material_table_size);
 }
 
 void material_clear(int thread) { cache_clear(&material_tables[thread]); }

@@ -54,7 +54,7 @@ using material_table_t = cache_table_t<material_entry_t>;
 
 constexpr int material_table_size = 1024;
 
-extern material_table_t material_tables[];
+extern cache_threads_t<material_entry_t> material_tables;
 
 // Parameters read from the options by material_parameter.
 extern int material_weight;

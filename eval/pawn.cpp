@@ -25,7 +25,7 @@ int rank_bits_reverse[256];
 int pawn_rank_bonus[16];
 int pawn_structure_weight;
 
-pawn_table_t pawn_tables[thread_max];
+cache_threads_t<pawn_entry_t> pawn_tables = {nullptr, 0};
 
 namespace {
 
@@ -96,10 +96,10 @@ void pawn_init() {
   pawn_rank_bonus[rank_6] = rank_bonus_6;
   pawn_rank_bonus[rank_7] = rank_bonus_7;
 
-  cache_reset_all(pawn_tables);
+  cache_reset_all(&pawn_tables);
 }
 
-void pawn_alloc() { cache_alloc_threads(pawn_tables, option_get_threads(), pawn_table_size); }
+void pawn_alloc() { cache_alloc_threads(&pawn_tables, option_get_threads(), pawn_table_size); }
 
 void pawn_clear(int thread) { cache_clear(&pawn_tables[thread]); }
 

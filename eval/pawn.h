@@ -52,7 +52,7 @@ using pawn_table_t = cache_table_t<pawn_entry_t>;
 
 constexpr int pawn_table_size = 16384;
 
-extern pawn_table_t pawn_tables[];
+extern cache_threads_t<pawn_entry_t> pawn_tables;
 
 void pawn_init_bit();
 void pawn_parameter();

@@ -5,10 +5,12 @@
 // takes effect the next time the reader runs.
 #pragma once
 
-// The fixed table sizes that bound two settings: thread slots ("Number of
-// Threads" is 1..thread_max) and principal-variation lines per thread
-// ("MultiPV" is 1..multipv_max). Their rows' ranges are these constants.
-constexpr int thread_max = 16;
+// The bounds of two settings that size what the search keeps: the search
+// threads ("Number of Threads" is 1..thread_max; each thread's records are
+// made when it is first used) and principal-variation lines per thread
+// ("MultiPV" is 1..multipv_max, the lines a thread's record has room for).
+// Their rows' ranges are these constants.
+constexpr int thread_max = 256;
 constexpr int multipv_max = 10;
 
 // The option names, as the table's rows and every reader in the code use
@@ -93,9 +95,9 @@ const option_row* option_row_of(const char* name);
 // A row's default text read as option_get_int reads a value.
 int option_default_int(const char* name);
 
-// Readers for the settings whose consumers size fixed tables by them.
+// Readers for the settings whose consumers size tables by them.
 int option_get_multipv();  // "MultiPV", 1..multipv_max (the display's lines)
-int option_get_threads();  // "Number of Threads", 1..thread_max (the thread slots)
+int option_get_threads();  // "Number of Threads", 1..thread_max
 // "Hash" in megabytes within its row's range, except that a value below
 // the minimum is not raised to it but reads as hash_below_minimum, which
 // sizes no table: the first allocation then makes the row's default size

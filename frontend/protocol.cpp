@@ -423,7 +423,7 @@ void parse_go(char* line) {
   delay = false;
 
   search();
-  for (int thread = 0; thread < number_threads(); thread++) search_update_current(thread);
+  for (int thread = 0; thread < threads_in_search; thread++) search_update_current(thread);
 
   searching = false;
   delay = infinite;

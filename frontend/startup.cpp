@@ -35,6 +35,7 @@ void startup_tables() {
   hash_init();
   trans_init(&transposition_table);
   book_init();
+  search_reserve_threads(1);
 }
 
 void startup() {

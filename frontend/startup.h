@@ -17,7 +17,8 @@ void startup_options();
 // The static tables of every module, in their dependency order: squares and
 // pieces first (everything below reads their tables), then pawn rank bits,
 // piece values, vectors, attacks, make-move, keys, the transposition table
-// record (no entries yet) and the book record (no file yet).
+// record (no entries yet), the book record (no file yet) and the main
+// thread's search records.
 void startup_tables();
 // The three above, in that order.
 void startup();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "board/list.h"
 #include "board/move_evasion.h"
@@ -41,10 +42,10 @@ constexpr int node_check_min = 64;
 static std::mutex helper_mutex;
 static std::condition_variable helper_wake;
 static std::condition_variable helpers_done;
-static std::thread helper_threads[thread_max];
+static std::vector<std::thread> helper_threads;  // by thread index, as many as were wanted
 static uint64_t search_generation = 0;
-static uint64_t helper_seen_generation[thread_max];
-static int helpers_started = 0;  // helpers 1..helpers_started exist
+static std::vector<uint64_t> helper_seen_generation;  // likewise, under helper_mutex
+static int helpers_started = 0;                       // helpers 1..helpers_started exist
 // The largest thread count for which the per-thread tables were made and
 // the helpers started (some may have failed to start).
 static int threads_prepared = 1;
@@ -187,7 +188,7 @@ void search() {
   display_reset();
 
   search_limits.multipv = option_get_multipv() - 1;
-  for (int t = 0; t < thread_max; t++) thread_state[t].multipv = 0;
+  for (int t = 0; t < thread_slots; t++) thread_state[t].multipv = 0;
   // Until the helpers are woken, the main thread searches (or answers) alone.
   set_threads_in_search(1);
 
@@ -379,9 +380,21 @@ static void end_helpers() {
   }
 }
 
+void search_reserve_threads(int threads) {
+  search_state_reserve(threads);
+  sort_reserve(threads);
+  search_full_reserve(threads);
+}
+
 void start_suspend_threads() {
   int wanted = number_threads();
   if (wanted > threads_prepared) threads_prepared = wanted;
+  search_reserve_threads(wanted);
+  if (helper_threads.size() < static_cast<size_t>(wanted)) {
+    helper_threads.resize(wanted);
+    std::lock_guard<std::mutex> lock(helper_mutex);
+    helper_seen_generation.resize(wanted);
+  }
   static bool end_registered = false;
   if (!end_registered && wanted > 1) {
     atexit(end_helpers);

@@ -19,8 +19,15 @@ void search_smp(int thread);
 // fresh engine would. Between searches only, after the set-up.
 void search_tables_clear();
 
-// From init, and from search when "Number of Threads" has risen: starts the
-// missing helpers, parked until resume_threads.
+// The search records of `threads` thread slots: their states, ordering
+// tables and search parameters (search_state_reserve, sort_reserve,
+// search_full_reserve). Start-up makes the main thread's; the helpers' come
+// with them, from start_suspend_threads. Only while no search runs.
+void search_reserve_threads(int threads);
+
+// From init, and from search when "Number of Threads" has risen: makes the
+// records of the missing helpers and starts them, parked until
+// resume_threads.
 void start_suspend_threads();
 void resume_threads();           // wakes the parked helpers (search start, quit)
 void search_thread(int thread);  // a helper's body

@@ -20,7 +20,17 @@
 #include "search/sort.h"
 #include "search/trans.h"
 
-search_params_t search_params[thread_max];
+search_params_t* search_params = nullptr;
+static int search_params_slots = 0;
+
+void search_full_reserve(int slots) {
+  if (slots <= search_params_slots) return;
+  auto* grown = new search_params_t[slots]();
+  for (int t = 0; t < search_params_slots; t++) grown[t] = search_params[t];
+  delete[] search_params;
+  search_params = grown;
+  search_params_slots = slots;
+}
 
 namespace {
 

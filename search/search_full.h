@@ -45,7 +45,12 @@ struct search_params_t {
   int check_plies;  // "Quiescence Check Plies"
 };
 
-extern search_params_t search_params[];
+// One per thread slot below the count of search_full_reserve.
+extern search_params_t* search_params;
+// Parameters for at least `slots` threads (the array grows, never shrinks;
+// the new ones are filled by their thread's search_full_init). Only while no
+// search runs.
+void search_full_reserve(int slots);
 
 // Reads the options into the thread's parameters and puts the root list into
 // its initial order: transposition move, good tactical moves, quiet moves by

@@ -10,10 +10,11 @@
 #include "search/trans.h"
 
 search_limits_t search_limits;
-thread_state_t thread_state[thread_max];
-thread_control_t thread_control[thread_max];
-root_state_t root_state[thread_max];
-search_result_t search_result[thread_max][multipv_max];
+thread_state_t* thread_state = nullptr;
+thread_control_t* thread_control = nullptr;
+root_state_t* root_state = nullptr;
+search_result_t (*search_result)[multipv_max] = nullptr;
+int thread_slots = 0;
 std::mutex report_lock;
 int threads_in_search = 1;
 search_input_hook_t search_input_hook = nullptr;
@@ -74,6 +75,35 @@ static void move_text(move_t move, char* buffer, int size) {
   }
 }
 
+namespace {
+
+// `records` (of `old_count`) replaced by an array of `count`: the old
+// records first, fresh ones after.
+template <typename record_t>
+void grow(record_t*& records, int old_count, int count) {
+  record_t* grown = new record_t[count]();
+  for (int i = 0; i < old_count; i++) grown[i] = records[i];
+  delete[] records;
+  records = grown;
+}
+
+}  // namespace
+
+void search_state_reserve(int slots) {
+  if (slots <= thread_slots) return;
+  grow(thread_state, thread_slots, slots);
+  grow(thread_control, thread_slots, slots);
+  grow(root_state, thread_slots, slots);
+  using results_t = search_result_t[multipv_max];
+  results_t* grown = new results_t[slots]();
+  for (int i = 0; i < thread_slots; i++) {
+    for (int k = 0; k < multipv_max; k++) grown[i][k] = search_result[i][k];
+  }
+  delete[] search_result;
+  search_result = grown;
+  thread_slots = slots;
+}
+
 void search_clear() {
   hard_stop_seen = -1.0;
   {
@@ -100,7 +130,7 @@ void search_clear() {
   static const thread_state_t fresh_state{};
   static const root_state_t fresh_root{};
   static const search_result_t fresh_result{};
-  for (int t = 0; t < thread_max; t++) {
+  for (int t = 0; t < thread_slots; t++) {
     thread_control[t] = fresh_control;
     thread_state[t] = fresh_state;
     root_state[t] = fresh_root;
@@ -302,7 +332,7 @@ void send_best_move() {
 }
 
 void search_stop_all() {
-  for (thread_control_t& control : thread_control) control.stop = true;
+  for (int t = 0; t < thread_slots; t++) thread_control[t].stop = true;
 }
 
 int number_threads() { return option_get_threads(); }

@@ -4,9 +4,11 @@
 // (limits, stop, input), and the reports the search prints on the way.
 //
 // Data: search_limits (the game board and the limits of the running search),
-// per thread slot (0 = main thread, 1..15 helpers) a thread_state,
-// thread_control, root_state and ten search_results, threads_in_search, and
-// report_lock, which guards what the interface is shown (search/display.h).
+// per thread slot (0 = main thread, the helpers from 1 on) a thread_state,
+// thread_control, root_state and multipv_max search_results, in arrays of
+// thread_slots records that grow as threads are added, threads_in_search,
+// and report_lock, which guards what the interface is shown
+// (search/display.h).
 #pragma once
 
 #include <atomic>
@@ -16,7 +18,7 @@
 #include "board/board.h"
 #include "board/list.h"
 #include "board/move.h"
-#include "frontend/option.h"  // thread_max, multipv_max
+#include "frontend/option.h"  // multipv_max
 #include "frontend/util.h"
 #include "search/pv.h"
 
@@ -116,10 +118,14 @@ struct root_state_t {
 };
 
 extern search_limits_t search_limits;
-extern thread_state_t thread_state[thread_max];
-extern thread_control_t thread_control[thread_max];
-extern root_state_t root_state[thread_max];
-extern search_result_t search_result[thread_max][multipv_max];
+// The records of the thread slots below thread_slots: the main thread's
+// from start-up on, a helper's from the search set-up that first needs it.
+// Only slots that exist are ever touched.
+extern thread_state_t* thread_state;
+extern thread_control_t* thread_control;
+extern root_state_t* root_state;
+extern search_result_t (*search_result)[multipv_max];
+extern int thread_slots;
 extern std::mutex report_lock;
 // Threads taking part in the current (or last) search, main thread included.
 // Written by the main thread under the helpers' mutex (search.cpp), only
@@ -138,6 +144,11 @@ extern search_input_hook_t search_input_hook;
 // The tree search keeps no state that needs unwinding: boards and root lists
 // are per thread and renewed by the next search.
 struct search_abandoned {};
+
+// Records for at least `slots` thread slots: the arrays grow (never
+// shrink), the records there keep their contents and the new ones are
+// fresh. Only while no search runs, since the records move.
+void search_state_reserve(int slots);
 
 // The limits and every thread slot's records, as before a search: each
 // record is replaced by a fresh one.

@@ -1,5 +1,8 @@
 #include "search/sort.h"
 
+#include <cstring>
+#include <new>
+
 #include "board/move_check.h"
 #include "board/move_evasion.h"
 #include "board/move_gen.h"
@@ -24,12 +27,40 @@ const sort_stage stage_sequence[256] = {
     // clang-format on
 };
 
+move_t (*killer_table)[height_max][2] = nullptr;
+uint16_t (*history_table)[history_size] = nullptr;
+uint16_t (*hist_hit_table)[history_size] = nullptr;
+uint16_t (*hist_tot_table)[history_size] = nullptr;
+static int sort_slots = 0;
+
+namespace {
+
 // Slot boundaries fall on cache-line boundaries, so threads updating their
 // own slots do not share lines.
-alignas(64) move_t killer_table[thread_max][height_max][2];
-alignas(64) uint16_t history_table[thread_max][history_size];
-alignas(64) uint16_t hist_hit_table[thread_max][history_size];
-alignas(64) uint16_t hist_tot_table[thread_max][history_size];
+constexpr std::align_val_t slot_alignment{64};
+static_assert(sizeof killer_table[0] % 64 == 0 && sizeof history_table[0] % 64 == 0);
+
+// `table` (of `old_count` slots of slot_t) replaced by `count` slots on a
+// cache-line boundary, the old slots copied first.
+template <typename slot_t>
+void grow_slots(slot_t*& table, int old_count, int count) {
+  auto* grown = static_cast<slot_t*>(::operator new[](sizeof(slot_t) * count, slot_alignment));
+  if (old_count > 0) memcpy(grown, table, sizeof(slot_t) * old_count);
+  if (table != nullptr) ::operator delete[](table, slot_alignment);
+  table = grown;
+}
+
+}  // namespace
+
+void sort_reserve(int slots) {
+  if (slots <= sort_slots) return;
+  grow_slots(killer_table, sort_slots, slots);
+  grow_slots(history_table, sort_slots, slots);
+  grow_slots(hist_hit_table, sort_slots, slots);
+  grow_slots(hist_tot_table, sort_slots, slots);
+  for (int t = sort_slots; t < slots; t++) sort_reset(t);
+  sort_slots = slots;
+}
 
 namespace {
 

@@ -6,8 +6,9 @@
 //
 // Per-thread ordering memory, one slot per search thread: two killers per
 // height, a history score per (piece kind, destination) and the hit/total
-// counters whose ratio drives history pruning. Each thread touches only its
-// own slot; sort_reset clears it at every search start.
+// counters whose ratio drives history pruning, in arrays of one slot per
+// thread that grow with the threads (sort_reserve). Each thread touches only
+// its own slot; sort_reset clears it at every search start.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include "board/board.h"
 #include "board/list.h"
 #include "board/move.h"
-#include "frontend/option.h"  // thread_max
 
 constexpr int height_max = 256;
 constexpr int history_size = 12 * 64;     // piece_kind12 * 64 + destination
@@ -82,10 +82,15 @@ struct sort_state {
   list_t bad_list;
 };
 
-extern move_t killer_table[thread_max][height_max][2];
-extern uint16_t history_table[thread_max][history_size];
-extern uint16_t hist_hit_table[thread_max][history_size];
-extern uint16_t hist_tot_table[thread_max][history_size];
+extern move_t (*killer_table)[height_max][2];
+extern uint16_t (*history_table)[history_size];
+extern uint16_t (*hist_hit_table)[history_size];
+extern uint16_t (*hist_tot_table)[history_size];
+
+// Slots for at least `slots` threads: the tables grow (never shrink), the
+// slots there keep their contents and the new ones are reset. Only while no
+// search runs, since the slots move.
+void sort_reserve(int slots);
 
 void sort_reset(int thread);
 

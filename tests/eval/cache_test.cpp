@@ -28,12 +28,12 @@ constexpr uint64_t key_of(uint32_t lock, uint32_t low) {
 }
 
 struct CacheTest : ::testing::Test {
-  cache_table_t<toy_entry_t> tables[3] = {};
+  cache_threads_t<toy_entry_t> tables = {nullptr, 0};
   void SetUp() override {
     computations = 0;
-    cache_alloc_threads(tables, 2, 8);
+    cache_alloc_threads(&tables, 2, 8);
   }
-  void TearDown() override { cache_reset_all(tables); }
+  void TearDown() override { cache_reset_all(&tables); }
 };
 
 TEST_F(CacheTest, AllocatesOnlyTheThreadsAsked) {
@@ -41,8 +41,7 @@ TEST_F(CacheTest, AllocatesOnlyTheThreadsAsked) {
   EXPECT_NE(tables[1].table, nullptr);
   EXPECT_EQ(tables[1].size, 8u);
   EXPECT_EQ(tables[1].mask, 7u);
-  EXPECT_EQ(tables[2].table, nullptr);
-  EXPECT_EQ(tables[2].size, 0u);
+  EXPECT_EQ(tables.count, 2);
 
   // Every slot starts unused, also after a second allocation over a used table.
   probe(tables[0], key_of(5, 3));
@@ -50,12 +49,21 @@ TEST_F(CacheTest, AllocatesOnlyTheThreadsAsked) {
   EXPECT_EQ(tables[0].mask, 15u);
   for (uint32_t i = 0; i < tables[0].size; i++) EXPECT_EQ(tables[0].table[i].lock, 0u) << i;
 
-  cache_reset_all(tables);
-  for (const auto& t : tables) {
-    EXPECT_EQ(t.table, nullptr);
-    EXPECT_EQ(t.size, 0u);
-    EXPECT_EQ(t.mask, 0u);
-  }
+  // More threads: the array grows, and a table set up before keeps its
+  // entries when it is not among the threads asked for.
+  cache_alloc_threads(&tables, 3, 8);
+  EXPECT_EQ(tables.count, 3);
+  EXPECT_EQ(tables[2].size, 8u);
+  probe(tables[1], key_of(9, 2));
+  cache_alloc_threads(&tables, 1, 4);
+  EXPECT_EQ(tables[0].size, 4u);
+  EXPECT_EQ(tables[1].size, 8u);
+  EXPECT_EQ(tables[1].table[2].lock, 9u);
+  EXPECT_EQ(tables.count, 3);
+
+  cache_reset_all(&tables);
+  EXPECT_EQ(tables.tables, nullptr);
+  EXPECT_EQ(tables.count, 0);
 }
 
 TEST_F(CacheTest, StoresUnderTheLowHalfWithTheHighHalfAsLock) {

@@ -136,7 +136,7 @@ TEST_F(Terminal, BenchGivesTheModesLinesAndLeavesTheGameAlone) {
             lines.end());
   lines = answer("uci");
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "option name Number of Threads type spin default 3 min 1 max 16"),
+                      "option name Number of Threads type spin default 3 min 1 max 256"),
             lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "option name OwnBook type check default true"),
             lines.end());

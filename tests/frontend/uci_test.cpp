@@ -97,7 +97,7 @@ std::string option_listing(const std::string& multipv, const std::string& book_f
          "option name Vesk Lazy Eval Margin type spin default 200 min 0 max 900\n"
          "option name Vesk King Safety type check default true\n"
          "option name Vesk Extended History Pruning type check default false\n"
-         "option name Number of Threads type spin default 2 min 1 max 16\n"
+         "option name Number of Threads type spin default 2 min 1 max 256\n"
          // The rows for today's interfaces come after the original ones.
          "option name Move Overhead type spin default 0 min 0 max 5000\n"
          "option name Clear Hash type button\n"

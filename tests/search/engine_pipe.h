@@ -144,6 +144,9 @@ class EnginePipe {
   // The engine's working directory (a book file placed here is found).
   const std::string& directory() const { return dir_; }
 
+  // The engine's process id (its /proc entry tells its memory).
+  pid_t pid() const { return pid_; }
+
   // Every line read so far, in order.
   const std::vector<std::string>& lines() const { return lines_; }
   bool broken() const { return broken_; }

@@ -1,6 +1,7 @@
-// For the tests that drive search_check by hand: every search record
-// cleared, nothing printed (and, with no input hook, nothing read), the
-// first two threads' timers running; the records cleared again afterwards.
+// For the tests that drive search_check by hand: records for the main
+// thread and one helper, every search record cleared, nothing printed (and,
+// with no input hook, nothing read), the two threads' timers running; the
+// records cleared again afterwards.
 // search_check_abandons makes one check and tells whether it abandoned.
 #pragma once
 
@@ -12,6 +13,7 @@ class SearchCheckFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     send_set_enabled(false);
+    search_reserve_threads(2);
     search_clear();
     for (int t = 0; t < 2; t++) {
       my_timer_reset(&thread_state[t].timer);

@@ -23,6 +23,7 @@ class SearchReport : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     startup_tables();
+    search_reserve_threads(4);  // the reports of helpers 1 to 3
     board_from_fen(&start_board, start_fen);
   }
 
@@ -30,7 +31,7 @@ class SearchReport : public ::testing::Test {
     search_clear();
     display_clear(false, 0);
     search_limits.multipv = 0;
-    for (int t = 0; t < thread_max; t++) {
+    for (int t = 0; t < thread_slots; t++) {
       thread_state[t].multipv = 0;
       my_timer_reset(&thread_state[t].timer);  // time 0 in every line
     }

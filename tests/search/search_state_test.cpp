@@ -9,7 +9,8 @@ namespace {
 // the poll countdown full. (A slot outside the last search may still carry
 // a stop flag or a result from an earlier one.)
 TEST(SearchClear, EveryRecordOfEverySlotIsFresh) {
-  for (int t = 0; t < thread_max; t++) {
+  search_state_reserve(5);
+  for (int t = 0; t < thread_slots; t++) {
     thread_control_t& control = thread_control[t];
     control.can_stop = control.stop = control.done = true;
     control.check_count = 7;
@@ -47,7 +48,7 @@ TEST(SearchClear, EveryRecordOfEverySlotIsFresh) {
 
   search_clear();
 
-  for (int t = 0; t < thread_max; t++) {
+  for (int t = 0; t < thread_slots; t++) {
     const thread_control_t& control = thread_control[t];
     EXPECT_FALSE(control.can_stop || control.stop || control.done) << t;
     EXPECT_EQ(control.check_count, check_interval) << t;
@@ -73,6 +74,36 @@ TEST(SearchClear, EveryRecordOfEverySlotIsFresh) {
   }
   EXPECT_FALSE(search_limits.depth_is_limited || search_limits.time_is_limited ||
                search_limits.nodes_are_limited || search_limits.infinite);
+}
+
+}  // namespace
+
+namespace {
+
+// The records grow with the thread count: what the slots held stays, the
+// new slots are fresh, and a smaller count takes nothing away.
+TEST(SearchStateReserve, GrowsKeepingTheRecordsThere) {
+  search_state_reserve(2);
+  thread_state[1].node_count = 99;
+  thread_control[1].check_count = 3;
+  root_state[1].last_value = 7;
+  search_result[1][multipv_max - 1].depth = 5;
+  const int before = thread_slots;
+  search_state_reserve(before + 3);
+  ASSERT_EQ(thread_slots, before + 3);
+  EXPECT_EQ(thread_state[1].node_count, 99u);
+  EXPECT_EQ(thread_control[1].check_count, 3);
+  EXPECT_EQ(root_state[1].last_value, 7);
+  EXPECT_EQ(search_result[1][multipv_max - 1].depth, 5);
+  for (int t = before; t < thread_slots; t++) {
+    EXPECT_EQ(thread_state[t].node_count, 0u) << t;
+    EXPECT_EQ(thread_control[t].check_count, check_interval) << t;
+    EXPECT_FALSE(thread_control[t].stop) << t;
+    EXPECT_EQ(root_state[t].last_value, 0) << t;
+    EXPECT_EQ(search_result[t][multipv_max - 1].move, no_move) << t;
+  }
+  search_state_reserve(1);
+  EXPECT_EQ(thread_slots, before + 3);
 }
 
 }  // namespace

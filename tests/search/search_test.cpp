@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -415,7 +416,8 @@ struct ThreadCase {
 };
 
 TEST_F(SearchEngine, ThreadCountsGiveLegalMoves) {
-  const ThreadCase cases[] = {{"1", "1"}, {"4", "4"}, {"2", "4"}, {"4", "2"}, {"3", "1"}};
+  const ThreadCase cases[] = {{"1", "1"}, {"4", "4"},  {"2", "4"}, {"4", "2"},
+                              {"3", "1"}, {"2", "64"}, {"64", "3"}};
   const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
   for (const ThreadCase& c : cases) {
     EnginePipe pipe;
@@ -434,6 +436,53 @@ TEST_F(SearchEngine, ThreadCountsGiveLegalMoves) {
     EXPECT_EQ(count_bestmoves(pipe.lines()), 2);
     EXPECT_EQ(pipe.error_text(), "");
   }
+}
+
+// A figure of the process's /proc status ("VmHWM" in kB, "Threads"), or -1.
+long status_figure(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (starts_with(line, field + ":")) return std::atol(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
+// 64 threads on whatever machine runs the test (it may have two cores):
+// all of them exist, every search gives a legal move, "stop" ends a search
+// of all of them, and
+// the engine's peak resident memory stays within what the README promises:
+// the Hash table plus memory_base_mb plus memory_per_thread_mb per thread.
+// (A sanitizer build has memory of its own, so the figure is not checked.)
+TEST_F(SearchEngine, SixtyFourThreadsAnswerLegallyWithinTheirMemory) {
+  constexpr int threads = 64;
+  const char* fen = "r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NB1N2/PP3PPP/R1BQ1RK1 w - - 4 10";
+  EnginePipe pipe;
+  pipe.send("setoption name Number of Threads value " + std::to_string(threads));
+  pipe.send("position fen " + std::string(fen));
+  pipe.send("go depth 8");
+  std::string best = pipe.wait_for(is_bestmove);
+  EXPECT_TRUE(legal_moves(fen).count(word_after(" " + best + " ", "bestmove"))) << best;
+  pipe.send("go infinite");
+  ASSERT_FALSE(pipe.wait_for_prefix("info depth 3").empty());
+  pipe.send("stop");
+  best = pipe.wait_for(is_bestmove);
+  EXPECT_TRUE(legal_moves(fen).count(word_after(" " + best + " ", "bestmove"))) << best;
+  pipe.send("isready");
+  ASSERT_EQ(pipe.wait_for_prefix("readyok"), "readyok");
+  EXPECT_GE(status_figure(pipe.pid(), "Threads"), threads);  // the helpers do exist
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  constexpr double memory_base_mb = 8.0;
+  constexpr double memory_per_thread_mb = 0.5;
+  const long peak_kb = status_figure(pipe.pid(), "VmHWM");
+  ASSERT_GT(peak_kb, 0);
+  const double hash_mb = 16;  // the default
+  EXPECT_LE(peak_kb / 1024.0, hash_mb + memory_base_mb + memory_per_thread_mb * threads)
+      << peak_kb << " kB";
+#endif
+  pipe.send("quit");
+  EXPECT_EQ(pipe.finish(), 0);
+  EXPECT_EQ(count_bestmoves(pipe.lines()), 2);
+  EXPECT_EQ(pipe.error_text(), "");
 }
 
 TEST_F(SearchEngine, SmpStopAndQuitDuringSearch) {

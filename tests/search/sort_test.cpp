@@ -32,7 +32,10 @@ const char* const ordering_fen = "7k/1P6/4p3/3p3r/6P1/8/5P2/R2QK2R w KQ - 0 1";
 
 class SortTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { init_tables_once(); }
+  static void SetUpTestSuite() {
+    init_tables_once();
+    sort_reserve(thread + 1);
+  }
   void SetUp() override {
     sort_reset(thread);
     load(ordering_fen);
@@ -348,6 +351,7 @@ TEST_F(SortTest, QuiescenceStages) {
 
 TEST(SortHistory, RewardShiftsKillersAndHalvesOnOverflow) {
   init_tables_once();
+  sort_reserve(3);  // the slots of threads 1 and 2
   board_t board;
   board_from_fen(&board, start_fen);
   sort_reset(1);
@@ -422,3 +426,30 @@ TEST(SortHistory, HitAndTotalCountersHalveAtTheLimit) {
   history_hit(promotion, &board, 0);
   EXPECT_EQ(hist_tot_table[0][promotion_index], before);
 }
+
+namespace {
+
+// The ordering tables grow with the threads: a slot keeps what its thread
+// learnt, a new slot starts reset, on a cache line of its own.
+TEST(SortReserve, NewSlotsStartResetOldOnesKeepTheirCounts) {
+  init_tables_once();
+  sort_reserve(1);
+  history_table[0][17] = 321;
+  killer_table[0][4][1] = 796;
+  sort_reserve(6);
+  EXPECT_EQ(history_table[0][17], 321);
+  EXPECT_EQ(killer_table[0][4][1], 796);
+  for (int t = 1; t < 6; t++) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(history_table[t]) % 64, 0u) << t;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(killer_table[t]) % 64, 0u) << t;
+    for (int i = 0; i < history_size; i++) {
+      ASSERT_EQ(history_table[t][i], 0) << t;
+      ASSERT_EQ(hist_hit_table[t][i], 1) << t;
+      ASSERT_EQ(hist_tot_table[t][i], 1) << t;
+    }
+    for (int h = 0; h < height_max; h++) ASSERT_EQ(killer_table[t][h][0], no_move) << t;
+  }
+  sort_reset(0);
+}
+
+}  // namespace
