@@ -381,8 +381,29 @@ void go_set_limits(const go_request* go, int side_to_move) {
   if (moves_to_go <= 0 || moves_to_go > 30) moves_to_go = 30;
   if (increment < 0.0) increment = 0.0;
 
+  // The clock's budget: a soft limit (no new iteration after it) of the
+  // share of the time left for this move, and a hard limit of about half
+  // the time left.
+  double clock_limit_1 = 0.0;
+  double clock_limit_2 = 0.0;
+  if (time >= 0.0) {
+    double usable = time * 0.95 - 1.0;
+    if (usable < 0.0) usable = 0.0;
+    double total = usable + increment * (moves_to_go - 1);
+    double share = total / moves_to_go;
+    if (option_get_bool(option_ponder)) share *= 1.25;
+    clock_limit_1 = share < usable ? share : usable;
+    clock_limit_2 = total * 0.5 > clock_limit_1 ? total * 0.5 : clock_limit_1;
+    if (clock_limit_2 > usable) clock_limit_2 = usable;
+  }
+
   double move_time = go->move_time;
-  if (option_get_int(option_search_time) > 0) move_time = option_get_int(option_search_time);
+  if (option_get_int(option_search_time) > 0) {
+    // The fixed time replaces any "movetime", but never takes the engine
+    // past the hard limit of a clock given on the line.
+    move_time = option_get_int(option_search_time);
+    if (time >= 0.0 && move_time > clock_limit_2) move_time = clock_limit_2;
+  }
 
   if (move_time >= 0.0) {
     // The hard limit is the move time; the soft limit is five times larger
@@ -391,17 +412,9 @@ void go_set_limits(const go_request* go, int side_to_move) {
     search_limits.time_limit_1 = 5.0 * move_time;
     search_limits.time_limit_2 = move_time;
   } else if (time >= 0.0) {
-    double usable = time * 0.95 - 1.0;
-    if (usable < 0.0) usable = 0.0;
-    double total = usable + increment * (moves_to_go - 1);
-    double share = total / moves_to_go;
-    if (option_get_bool(option_ponder)) share *= 1.25;
-    double limit_1 = share < usable ? share : usable;
-    double limit_2 = total * 0.5 > limit_1 ? total * 0.5 : limit_1;
-    if (limit_2 > usable) limit_2 = usable;
     search_limits.time_is_limited = true;
-    search_limits.time_limit_1 = limit_1;
-    search_limits.time_limit_2 = limit_2;
+    search_limits.time_limit_1 = clock_limit_1;
+    search_limits.time_limit_2 = clock_limit_2;
   }
 
   if (go->nodes >= 0) {

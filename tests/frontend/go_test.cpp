@@ -72,14 +72,23 @@ TEST(Go, LimitsFromWordsAndOptions) {
       // "Ponder" true stretches the share; the "ponder" word makes the search infinite.
       {"go ponder wtime 60000",                 white, "0", "0", "true",  false, 0, true,  70.0 / 30,  28.0,  true},
       {"go infinite",                           white, "0", "0", "false", false, 0, false, 0.0,        0.0,   true},
-      // Option "Search Time" is seconds and replaces movetime and the clock.
+      // Option "Search Time" is seconds and replaces movetime; a clock of the
+      // side to move caps it at the clock's hard limit (1.5 s left: 0.2125 s),
+      // which with 60 s left is far above it.
       {"go movetime 2000 wtime 60000",          white, "0", "3", "false", false, 0, true,  15.0,       3.0,   false},
       {"go movetime 2000 wtime 60000",          white, "0", "0", "false", false, 0, true,  10.0,       2.0,   false},
+      {"go wtime 1500 btime 1500",              white, "0", "3", "false", false, 0, true,  1.0625,     0.2125, false},
+      {"go wtime 1500 btime 1500 movetime 500", black, "0", "3", "false", false, 0, true,  1.0625,     0.2125, false},
+      {"go wtime 500",                          white, "0", "3", "false", false, 0, true,  0.0,        0.0,   false},
+      {"go btime 1500",                         white, "0", "3", "false", false, 0, true,  15.0,       3.0,   false},
+      {"go depth 1",                            white, "0", "3", "false", true,  1, true,  15.0,       3.0,   false},
       // Depth, "Search Depth" and mate.
       {"go depth 5",                            white, "0", "0", "false", true,  5, false, 0.0,        0.0,   false},
       {"go depth 5",                            white, "7", "0", "false", true,  7, false, 0.0,        0.0,   false},
       {"go depth 5 mate 2",                     white, "0", "0", "false", true,  3, false, 0.0,        0.0,   false},
       {"go mate 2 depth 5",                     white, "7", "0", "false", true,  3, false, 0.0,        0.0,   false},
+      // "Search Depth" with a clock: both limits apply, the first reached ends.
+      {"go depth 1 wtime 60000",                white, "20", "0", "false", true, 20, true,  56.0 / 30,  28.0,  false},
       {"go depth 0",                            white, "0", "0", "false", true,  0, false, 0.0,        0.0,   false},
       // Unknown words are skipped; searchmoves and nodes leave the other limits alone.
       {"go searchmoves e2e4 d2d4 nodes 5000 depth 4", white, "0", "0", "false", true, 4, false, 0.0, 0.0, false},
