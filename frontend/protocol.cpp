@@ -20,8 +20,9 @@
 static bool init_done;
 static bool uci_seen;  // "uci" has come: notices go out as "info string"
 static bool searching;
-static bool infinite;  // the search may not report its best move on its own
-static bool delay;     // the search ended; its best move waits for stop/ponderhit
+static bool infinite;    // the search may not report its best move on its own
+static bool delay;       // the search ended; its best move waits for stop/ponderhit
+static bool input_over;  // standard input ended while a search ran
 
 static constexpr int line_size = input_line_max + 1;
 
@@ -66,7 +67,7 @@ void init() {
 }
 
 void event() {
-  while (input_available()) {
+  while (!input_over && input_available()) {
     if (thread_control[0].stop.load(std::memory_order_relaxed)) {
       // The stopped search ends within moments; the lines after the stop
       // wait for the loop after it, in order (a GUI's stop, position, go
@@ -115,9 +116,26 @@ static void command_stop_or_ponderhit(bool is_stop) {
   }
 }
 
+// Nothing more will come, but the search asked for answers first: one with
+// a limit runs to it, one without (infinite, ponder) is stopped as by
+// "stop", and the loop meets the end again once the best move is out. A
+// best move held back for stop or ponderhit goes out before the end.
+static void command_end_of_input() {
+  if (searching) {
+    input_over = true;
+    if (infinite) command_stop_or_ponderhit(true);
+    return;
+  }
+  if (delay) command_stop_or_ponderhit(true);
+  end_process();
+}
+
 void loop_step() {
   char line[line_size];
-  if (!input_read_line(line, line_size)) end_process();
+  if (!input_read_line(line, line_size)) {
+    command_end_of_input();
+    return;
+  }
   if (is_free() && terminal_hook != nullptr && terminal_hook(line)) return;
 
   if (string_start_with(line, "debug ")) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -241,6 +242,43 @@ TEST(Uci, DelayedBestMoveHoldsTheCommandsBack) {
   EXPECT_EQ(without_info(run.out), "readyok\nbestmove 0000\nbestmove 0000\n" +
                                        std::string(uci_answer_head) +
                                        option_listing("1", "performance.bin") + "uciok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+// A script's way to ask for one move: the commands, then the end of input
+// (here the input is a file, so the end comes at the first read after the
+// go line, while the search runs). A search with a limit runs to it and
+// answers; one without (infinite, ponder) is stopped and answers; so does a
+// best move held back for stop; the engine then ends with status 0. Before,
+// the end of input met at the search's first input check ended the engine
+// without a best move.
+TEST(Uci, EndOfInputDuringASearchGetsItsBestMove) {
+  const char* const go_lines[] = {
+      "go depth 10",
+      "go mate 4",
+      "go nodes 300000",
+      "go movetime 300",
+      "go wtime 4000 btime 4000",
+      "go infinite",
+      "go ponder wtime 4000 btime 4000",
+  };
+  for (const char* go : go_lines) {
+    for (const char* threads : {"1", "2"}) {
+      std::string input = std::string("setoption name Number of Threads value ") + threads +
+                          "\nposition startpos\n" + go + "\n";
+      EngineRun run = run_engine(input);
+      SCOPED_TRACE(input);
+      std::string out = without_info(run.out);
+      EXPECT_EQ(out.rfind("bestmove ", 0), 0u) << out;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.status, 0);
+    }
+  }
+  // Black is stalemated: the infinite search ends at once and its best move
+  // waits for a stop that never comes.
+  EngineRun run = run_engine("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\n");
+  EXPECT_EQ(without_info(run.out), "bestmove 0000\n");
   EXPECT_EQ(run.status, 0);
 }
 
