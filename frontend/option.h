@@ -12,6 +12,10 @@
 // Their rows' ranges are these constants.
 constexpr int thread_max = 256;
 constexpr int multipv_max = 10;
+// The range of "UCI_Elo": the ratings the strength levels were measured at
+// (search/strength.h).
+constexpr int strength_elo_min = 1350;
+constexpr int strength_elo_max = 2200;
 
 // The option names, as the table's rows and every reader in the code use
 // them: a misspelt name is a build error instead of a fatal error at run time.
@@ -56,6 +60,8 @@ constexpr const char* option_threads                       = "Number of Threads"
 constexpr const char* option_move_overhead                 = "Move Overhead";
 constexpr const char* option_clear_hash                    = "Clear Hash";
 constexpr const char* option_syzygy_path                   = "SyzygyPath";
+constexpr const char* option_uci_limit_strength            = "UCI_LimitStrength";
+constexpr const char* option_uci_elo                       = "UCI_Elo";
 constexpr const char* option_uci_show_wdl                  = "UCI_ShowWDL";
 // clang-format on
 

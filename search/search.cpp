@@ -20,6 +20,7 @@
 #include "search/search_full.h"
 #include "search/search_state.h"
 #include "search/sort.h"
+#include "search/strength.h"
 #include "search/trans.h"
 
 // Iteration and time-control constants.
@@ -243,12 +244,13 @@ void search() {
   trans_set_date(&transposition_table, (transposition_table.date + 1) % trans_date_count);
 
   prepare_threads();
-  set_threads_in_search(usable_threads());
+  set_threads_in_search(strength_prepare(usable_threads()));
   set_check_steps();
   resume_threads();
   search_smp(0);
   stop_and_wait_helpers();
   result_fallback();
+  strength_finish();
   display_flush();
 }
 

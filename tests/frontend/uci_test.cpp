@@ -103,6 +103,8 @@ std::string option_listing(const std::string& multipv, const std::string& book_f
          "option name Move Overhead type spin default 0 min 0 max 5000\n"
          "option name Clear Hash type button\n"
          "option name SyzygyPath type string default <empty>\n"
+         "option name UCI_LimitStrength type check default false\n"
+         "option name UCI_Elo type spin default 1700 min 1350 max 2200\n"
          "option name UCI_ShowWDL type check default false\n";
 }
 

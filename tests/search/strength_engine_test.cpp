@@ -1,15 +1,28 @@
-// The chance option as an interface sees it, through the built engine's
-// pipes: "wdl" after every score when "UCI_ShowWDL" is on and nowhere when
-// it is off, with exact figures for mates and for positions without a move.
+// The strength and chance options as an interface sees them, through the
+// built engine's pipes: "wdl" after every score when "UCI_ShowWDL" is on and
+// nowhere when it is off, with exact figures for mates and for positions
+// without a move; and the levels of "UCI_LimitStrength" answering legal
+// moves on their clock, within their node budget, and taking a mate in one
+// at the lowest level.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "board/move_do.h"
+#include "board/move_evasion.h"
+#include "board/move_legal.h"
 #include "frontend/startup.h"
 #include "search/engine_pipe.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -41,6 +54,24 @@ std::string bestmove_of(const std::vector<std::string>& lines) {
   if (lines.empty() || !is_bestmove(lines.back())) return "";
   std::string best = lines.back().substr(9);
   return best.substr(0, best.find(' '));
+}
+
+bool is_legal(const std::string& fen, const std::string& move) {
+  board_t board;
+  board_from_fen(&board, fen.c_str());
+  list_t list;
+  gen_legal_moves(&list, &board);
+  move_t parsed = move_parse(move.c_str(), &board);
+  return parsed != no_move && list_contain(&list, parsed);
+}
+
+bool mates(const std::string& fen, const std::string& move) {
+  if (!is_legal(fen, move)) return false;
+  board_t board;
+  board_from_fen(&board, fen.c_str());
+  undo_record undo;
+  move_do(&board, move_parse(move.c_str(), &board), &undo);
+  return board_is_mate(&board);
 }
 
 // The score part of an info line and the chances after it.
@@ -149,6 +180,73 @@ TEST_F(StrengthEngine, WdlFollowsEveryScoreOnlyWhenAsked) {
       EXPECT_EQ(engine.error_text(), "");
     }
   }
+}
+
+// Each level over a few moves of a game on a short clock: a legal move
+// every time, each answer well inside the time left, and the weak levels
+// within their node budget (plus the poll step and the first pass, which
+// always completes).
+TEST_F(StrengthEngine, LevelsAnswerLegalMovesOnTheirClock) {
+  const int elos[] = {strength_elo_min, 1700, 2000, strength_elo_max};
+  const char* const positions[] = {start_position, middlegame,
+                                   "8/5k2/8/3p4/3P1K2/8/5P2/8 w - - 0 1"};
+  const int clock_ms = 10000;
+  for (int elo : elos) {
+    EnginePipe engine;
+    engine.send("setoption name UCI_LimitStrength value true");
+    engine.send("setoption name UCI_Elo value " + std::to_string(elo));
+    for (const char* fen : positions) {
+      auto begin = std::chrono::steady_clock::now();
+      std::vector<std::string> lines =
+          search_lines(&engine, {}, fen,
+                       "go wtime " + std::to_string(clock_ms) + " btime " +
+                           std::to_string(clock_ms) + " winc 100 binc 100");
+      auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - begin)
+                         .count();
+      std::string move = bestmove_of(lines);
+      EXPECT_TRUE(is_legal(fen, move)) << elo << " " << fen << ": " << move;
+      EXPECT_LT(elapsed, clock_ms) << elo << " " << fen;
+      // The statistics line before bestmove has the search's node total.
+      ASSERT_GE(lines.size(), 3u);
+      std::smatch match;
+      const std::string& stats = lines[lines.size() - 3];
+      ASSERT_TRUE(std::regex_search(stats, match, std::regex("^info time \\d+ nodes (\\d+) ")))
+          << stats;
+      uint64_t nodes = std::stoull(match[1]);
+      uint64_t budget = strength_level(elo).nodes;
+      if (elo < strength_elo_max) {
+        EXPECT_LE(nodes, budget + budget / 4 + 2000) << elo << " " << fen;
+      }
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_EQ(engine.error_text(), "");
+  }
+}
+
+// The noise of the lowest level is drawn anew at every search, so each
+// position is played several times.
+TEST_F(StrengthEngine, LowestLevelTakesAMateInOne) {
+  const char* const positions[] = {
+      "k7/8/1K6/8/8/8/8/6R1 w - - 0 1",                                     // Rg8
+      "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",  // Qxf7
+      "6k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1",                              // Rb8
+      "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2",      // Qh4
+  };
+  EnginePipe engine;
+  engine.send("setoption name UCI_LimitStrength value true");
+  engine.send("setoption name UCI_Elo value " + std::to_string(strength_elo_min));
+  for (const char* fen : positions) {
+    for (int trial = 0; trial < 8; trial++) {
+      std::vector<std::string> lines =
+          search_lines(&engine, {}, fen, "go wtime 60000 btime 60000 winc 1000 binc 1000");
+      std::string move = bestmove_of(lines);
+      EXPECT_TRUE(mates(fen, move)) << fen << ": " << move;
+    }
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(), 0);
 }
 
 }  // namespace
