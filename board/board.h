@@ -46,12 +46,34 @@ struct board_t {
   uint64_t key;
   uint64_t pawn_key;
   uint64_t material_key;
+  // Castling as the position was set up, fixed for the rest of the game
+  // (board_from_fen sets it, nothing else writes it): per right, by its
+  // index (the number of its bit in castle_rights), the rook's first square
+  // (square_none for a right not held then), the squares that must be
+  // empty (those the king and the rook cross and land on, but their own)
+  // and the squares the king stands on, crosses and lands on, which must
+  // not be attacked; per 64-square index, the rights that survive a move
+  // from or to that square.
+  int castle_rook[4];
+  bitboard_t castle_empty[4];
+  bitboard_t castle_king_path[4];
+  uint8_t castle_keep[64];
   uint64_t key_stack[key_stack_size];
 };
 
-// Castling rights bits.
+// Castling rights bits, one per right. Index i of the castle_ arrays of the
+// record is the right with bit 1 << i: White's h side (king side) 0, White's
+// a side (queen side) 1, Black's h side 2, Black's a side 3.
 constexpr int castle_white_king = 1, castle_white_queen = 2;
 constexpr int castle_black_king = 4, castle_black_queen = 8;
+constexpr int castle_right_count = 4;
+constexpr int castle_index(int colour, bool a_side) { return 2 * colour + (a_side ? 1 : 0); }
+
+// Where castling puts king and rook, whatever their first squares: on the h
+// side the king on the g-file and the rook on the f-file, on the a side the
+// king on the c-file and the rook on the d-file, on the colour's first rank.
+constexpr int castle_king_file(bool a_side) { return a_side ? file_c : file_g; }
+constexpr int castle_rook_file(bool a_side) { return a_side ? file_d : file_f; }
 
 constexpr const char* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

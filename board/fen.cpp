@@ -126,25 +126,78 @@ static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // the moves played after it cannot overflow.
 constexpr int fen_fullmove_max = 1000000;
 
-// The castling letters in the one order they may come, each optional, with
-// the right each grants when its king and rook stand on their first squares.
+// The castling letters of the standard rules in the one order they may come,
+// each optional, with the right each grants when its king and rook stand on
+// their first squares.
 struct castle_letter {
   char letter;
-  int right;
+  int index;  // of the right (board_t)
   int king, king_square;
   int rook, rook_square;
 };
 constexpr castle_letter castle_letters[] = {
-    {'K', castle_white_king, white_king, e1, white_rook, h1},
-    {'Q', castle_white_queen, white_king, e1, white_rook, a1},
-    {'k', castle_black_king, black_king, e8, black_rook, h8},
-    {'q', castle_black_queen, black_king, e8, black_rook, a8},
+    {'K', castle_index(white, false), white_king, e1, white_rook, h1},
+    {'Q', castle_index(white, true), white_king, e1, white_rook, a1},
+    {'k', castle_index(black, false), black_king, e8, black_rook, h8},
+    {'q', castle_index(black, true), black_king, e8, black_rook, a8},
 };
 
-// A castling letter grants its right only when king and rook are at home.
-static int castle_right_if_home(const board_t* board, const castle_letter& c) {
-  bool home = board->squares[c.king_square] == c.king && board->squares[c.rook_square] == c.rook;
-  return home ? c.right : 0;
+// Grants the right of that index with its rook on the square, unless an
+// earlier letter granted it already.
+static void grant_castle(board_t* board, int index, int rook_square) {
+  if (board->castle_rights & (1 << index)) return;
+  board->castle_rights |= 1 << index;
+  board->castle_rook[index] = rook_square;
+}
+
+// The standard castling field: K, Q, k, q, each optional, in this order
+// only. Returns the position after the letters.
+static int read_castling(board_t* board, const char* fen, int pos) {
+  for (const castle_letter& c : castle_letters) {
+    if (fen[pos] != c.letter) continue;
+    // A letter grants its right only when king and rook are at home.
+    if (board->squares[c.king_square] == c.king && board->squares[c.rook_square] == c.rook) {
+      grant_castle(board, c.index, c.rook_square);
+    }
+    pos++;
+  }
+  return pos;
+}
+
+// The squares from one square to another on the same rank, both included.
+static bitboard_t rank_span(int from, int to) {
+  int low = from < to ? from : to, high = from < to ? to : from;
+  bitboard_t span = 0;
+  for (int square = low; square <= high; square++) span |= bb_of_square(square);
+  return span;
+}
+
+// Everything castling needs to know of the rights held, worked out once
+// from the king and rook squares (see board_t); the kings are listed by now.
+static void castle_setup(board_t* board) {
+  for (int sq64 = 0; sq64 < 64; sq64++) board->castle_keep[sq64] = 15;
+  for (int index = 0; index < castle_right_count; index++) {
+    board->castle_empty[index] = 0;
+    board->castle_king_path[index] = 0;
+    if ((board->castle_rights & (1 << index)) == 0) {
+      board->castle_rook[index] = square_none;
+      continue;
+    }
+    int colour = index / 2;
+    bool a_side = (index & 1) != 0;
+    int rank = colour == white ? rank_1 : rank_8;
+    int king_from = king_square(board, colour), rook_from = board->castle_rook[index];
+    int king_to = square_make(castle_king_file(a_side), rank);
+    int rook_to = square_make(castle_rook_file(a_side), rank);
+    bitboard_t own = bb_of_square(king_from) | bb_of_square(rook_from);
+    board->castle_empty[index] =
+        (rank_span(king_from, king_to) | rank_span(rook_from, rook_to)) & ~own;
+    board->castle_king_path[index] = rank_span(king_from, king_to);
+    // The king leaving its square loses both of its side's rights; the
+    // rook leaving or taken on its square loses its own.
+    board->castle_keep[square_to_sq64[king_from]] &= ~(3 << (2 * colour));
+    board->castle_keep[square_to_sq64[rook_from]] &= ~(1 << index);
+  }
 }
 
 void board_from_fen(board_t* board, const char* fen) {
@@ -190,15 +243,11 @@ void board_from_fen(board_t* board, const char* fen) {
   if (fen[pos] != ' ') bad_fen(pos);
   pos++;
 
-  // Castling: the letters K, Q, k, q, each optional, in this order only.
+  // Castling.
   if (fen[pos] == '-') {
     pos++;
   } else {
-    for (const castle_letter& c : castle_letters) {
-      if (fen[pos] != c.letter) continue;
-      board->castle_rights |= castle_right_if_home(board, c);
-      pos++;
-    }
+    pos = read_castling(board, fen, pos);
   }
   if (fen[pos] != ' ') bad_fen(pos);
   pos++;
@@ -236,6 +285,7 @@ void board_from_fen(board_t* board, const char* fen) {
   }
 
   board_init_list(board);
+  castle_setup(board);
 }
 
 int fen_fullmove(const char* fen) {
@@ -275,7 +325,7 @@ void board_to_fen(const board_t* board, int fullmove, char text[fen_size]) {
   text[at++] = ' ';
   int rights_at = at;
   for (const castle_letter& c : castle_letters) {
-    if ((board->castle_rights & c.right) != 0) text[at++] = c.letter;
+    if ((board->castle_rights & (1 << c.index)) != 0) text[at++] = c.letter;
   }
   if (at == rights_at) text[at++] = '-';
   text[at++] = ' ';

@@ -47,6 +47,12 @@ inline bool move_is_promote(move_t move) { return move_kind(move) == move_promot
 inline bool move_is_en_passant(move_t move) { return move_kind(move) == move_en_passant; }
 // A promotion or an en-passant capture: the two kinds with the top bit.
 inline bool move_is_special(move_t move) { return (move & move_promote_flag) != 0; }
+// The right a castling move uses (its index, board_t): the colour from the
+// king's rank, the side from its destination, the c-file on the a side.
+inline int move_castle_index(move_t move) {
+  int to = move_to(move);
+  return castle_index(square_rank(to) == rank_8 ? black : white, square_file(to) == file_c);
+}
 // From 64-square indexes, as the square sets of bitboard.h give them.
 inline move_t move_make_64(int from64, int to64) {
   return static_cast<move_t>((from64 << move_origin_shift) | to64);

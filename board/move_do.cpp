@@ -7,18 +7,6 @@
 #include "eval/pst.h"
 #include "eval/value.h"
 
-int castle_keep_mask[square_count];
-
-void move_do_init() {
-  for (int square = 0; square < square_count; square++) castle_keep_mask[square] = 15;
-  castle_keep_mask[a1] = 15 & ~castle_white_queen;                        // 13
-  castle_keep_mask[e1] = 15 & ~(castle_white_king | castle_white_queen);  // 12
-  castle_keep_mask[h1] = 15 & ~castle_white_king;                         // 14
-  castle_keep_mask[a8] = 15 & ~castle_black_queen;                        // 7
-  castle_keep_mask[e8] = 15 & ~(castle_black_king | castle_black_queen);  // 3
-  castle_keep_mask[h8] = 15 & ~castle_black_king;                         // 11
-}
-
 // The board's fields from side_to_move to material_key and the undo
 // record's saved copies of them lie in the same order with the same gaps, so
 // each side of the copy is one block of memory.
@@ -176,14 +164,107 @@ static inline void move_man_keyed(board_t* board, int from, int to) {
   if (piece_is_pawn(piece)) board->pawn_key ^= delta;
 }
 
-// The rook's move implied by a castling king's destination.
-static inline void castle_rook_squares(int king_to, int* rook_from, int* rook_to) {
-  switch (king_to) {
-    case g1: *rook_from = h1, *rook_to = f1; break;
-    case c1: *rook_from = a1, *rook_to = d1; break;
-    case g8: *rook_from = h8, *rook_to = f8; break;
-    default: *rook_from = a8, *rook_to = d8; break;  // c8
+// The rook's move of a castling move: from the square the position was set
+// up with to the f-file (h side) or the d-file (a side) of the king's rank.
+static inline void castle_rook_squares(const board_t* board, move_t move, int* rook_from,
+                                       int* rook_to) {
+  int index = move_castle_index(move);
+  *rook_from = board->castle_rook[index];
+  *rook_to = square_make(castle_rook_file((index & 1) != 0), square_rank(move_to(move)));
+}
+
+// Moves a castling king and its rook. Under Chess960 rules either may stand
+// on the other's destination, or already on its own, so both leave their
+// squares before either arrives. The king is first in its list. Inlined
+// into make and unmake, where a call would cost castling more than its
+// stores.
+[[gnu::always_inline]] static inline void castle_men(board_t* board, int king_from, int king_to,
+                                                     int rook_from, int rook_to) {
+  int king = board->squares[king_from], rook = board->squares[rook_from];
+  int colour = piece_colour(king);
+  int rook_index = board->list_index[rook_from];
+  board->squares[king_from] = empty;
+  board->squares[rook_from] = empty;
+  board->list_index[king_from] = -1;
+  board->list_index[rook_from] = -1;
+  board->squares[king_to] = king;
+  board->squares[rook_to] = rook;
+  board->list_index[king_to] = 0;
+  board->list_index[rook_to] = rook_index;
+  board->piece_list[colour][0] = king_to;
+  board->piece_list[colour][rook_index] = rook_to;
+  toggle_man_bb(board, king, bb_of_square(king_from) ^ bb_of_square(king_to));
+  toggle_man_bb(board, rook, bb_of_square(rook_from) ^ bb_of_square(rook_to));
+}
+
+// castle_men plus the piece-square sums and the position key.
+static void castle_men_keyed(board_t* board, move_t move) {
+  int king_from = move_from(move), king_to = move_to(move);
+  int rook_from, rook_to;
+  castle_rook_squares(board, move, &rook_from, &rook_to);
+  int king = board->squares[king_from], rook = board->squares[rook_from];
+  auto change = [&](int stage) {
+    return pst_of(king, king_to, stage) - pst_of(king, king_from, stage) +
+           pst_of(rook, rook_to, stage) - pst_of(rook, rook_from, stage);
+  };
+  board->pst_opening += change(score_opening);
+  board->pst_endgame += change(score_endgame);
+  board->key ^= hash_piece_key(king, king_from) ^ hash_piece_key(king, king_to) ^
+                hash_piece_key(rook, rook_from) ^ hash_piece_key(rook, rook_to);
+  castle_men(board, king_from, king_to, rook_from, rook_to);
+}
+
+// A capture: the man on the square goes, with its sums and keys, and the
+// undo record keeps where it stood in its list. to is the move's destination
+// (not the square for en passant).
+static inline void take_man(board_t* board, undo_record* undo, int square, int to) {
+  undo->captured = true;
+  undo->captured_square = square;
+  undo->captured_piece = board->squares[square];
+  undo->captured_index = board->list_index[square];
+  remove_man_keyed(board, square);
+  board->halfmove_clock = 0;
+  board->last_tactical_to = to;
+}
+
+// The men's part of make-move for castling, en passant and promotions.
+[[gnu::noinline]] static void move_do_special(board_t* board, move_t move, undo_record* undo) {
+  int from = move_from(move);
+  int to = move_to(move);
+
+  // Castling takes nothing, though under Chess960 rules its king's
+  // destination may hold the rook (or the king itself).
+  if (move_is_castle(move)) {
+    castle_men_keyed(board, move);
+    return;
   }
+
+  // En passant takes the pawn behind the target square.
+  if (move_is_en_passant(move)) {
+    take_man(board, undo, en_passant_victim(to), to);
+    move_man_keyed(board, from, to);
+    return;
+  }
+
+  // A promotion, maybe capturing first.
+  if (board->squares[to] != empty) take_man(board, undo, to, to);
+  int me = undo->saved_side;
+  undo->promo_pawn_index = board->list_index[from];
+  remove_man_keyed(board, from);
+
+  // The new piece goes after the last piece whose code is at least its own
+  // (a new queen after the queens, before the rooks), never before the king.
+  int promoted = move_promote(move);
+  const int* list = board->piece_list[me];
+  int index = board->piece_count[me];
+  while (promoted > board->squares[list[index - 1]]) index--;
+  insert_man(board, to, promoted, index);
+  int promoted_kind = piece_kind12[promoted];
+  board->pst_opening += pst_of(promoted, to, score_opening);
+  board->pst_endgame += pst_of(promoted, to, score_endgame);
+  board->key ^= hash_piece_key(promoted, to);
+  board->material_key ^= hash_material_term(promoted_kind, board->kind_count[promoted_kind] - 1);
+  board->last_tactical_to = to;
 }
 
 void move_do(board_t* board, move_t move, undo_record* undo) {
@@ -207,7 +288,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
 
   // Once both sides have lost every right (most of a game) there is nothing to update.
   if (board->castle_rights != 0) {
-    int rights = board->castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+    int rights = board->castle_rights & board->castle_keep[move_from_64(move)] &
+                 board->castle_keep[move_to_64(move)];
     board->key ^= castle_key_table[board->castle_rights ^ rights];
     board->castle_rights = rights;
   }
@@ -232,46 +314,15 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   }
   board->last_tactical_to = square_none;
 
-  // En passant takes the pawn behind the target square.
-  int capture_square = move_is_en_passant(move) ? en_passant_victim(to) : to;
-  int captured = board->squares[capture_square];
-  if (captured != empty) {
-    undo->captured = true;
-    undo->captured_square = capture_square;
-    undo->captured_piece = captured;
-    undo->captured_index = board->list_index[capture_square];
-    remove_man_keyed(board, capture_square);
-    board->halfmove_clock = 0;
-    board->last_tactical_to = to;
-  }
-
-  if (move_is_promote(move)) {
-    undo->promo_pawn_index = board->list_index[from];
-    remove_man_keyed(board, from);
-
-    // The new piece goes after the last piece whose code is at least its own
-    // (a new queen after the queens, before the rooks), never before the king.
-    int promoted = move_promote(move);
-    const int* list = board->piece_list[me];
-    int index = board->piece_count[me];
-    while (promoted > board->squares[list[index - 1]]) index--;
-    insert_man(board, to, promoted, index);
-    int promoted_kind = piece_kind12[promoted];
-    board->pst_opening += pst_of(promoted, to, score_opening);
-    board->pst_endgame += pst_of(promoted, to, score_endgame);
-    board->key ^= hash_piece_key(promoted, to);
-    board->material_key ^= hash_material_term(promoted_kind, board->kind_count[promoted_kind] - 1);
-    board->last_tactical_to = to;
+  // Castling, promotions and en passant are rare: out of line, so that the
+  // moves of the normal kind, captures among them, are tested for none of
+  // them.
+  if (move_kind(move) != move_normal) [[unlikely]] {
+    move_do_special(board, move, undo);
     return;
   }
-
+  if (board->squares[to] != empty) take_man(board, undo, to, to);
   move_man_keyed(board, from, to);
-
-  if (move_is_castle(move)) {
-    int rook_from, rook_to;
-    castle_rook_squares(to, &rook_from, &rook_to);
-    move_man_keyed(board, rook_from, rook_to);
-  }
 }
 
 // Every move that is not a plain move without capture. Kept out of line so
@@ -285,11 +336,9 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
 
   if (move_is_castle(move)) {
     int rook_from, rook_to;
-    castle_rook_squares(to, &rook_from, &rook_to);
-    move_man(board, rook_to, rook_from);
-  }
-
-  if (move_is_promote(move)) {
+    castle_rook_squares(board, move, &rook_from, &rook_to);
+    castle_men(board, to, from, rook_to, rook_from);
+  } else if (move_is_promote(move)) {
     remove_man(board, to);
     insert_man(board, from, pawn_of_colour[me], undo->promo_pawn_index);
   } else {

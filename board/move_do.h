@@ -39,11 +39,9 @@ struct null_undo_record {
   uint64_t saved_key;
 };
 
-// castle_rights &= castle_keep_mask[from] & castle_keep_mask[to] after every
-// move: a right goes when its king or rook leaves home or the rook is taken.
-extern int castle_keep_mask[square_count];
-
-void move_do_init();
+// After every move castle_rights &= castle_keep[from] & castle_keep[to] (of
+// the board, by 64-square index): a right goes when its king or rook leaves
+// its first square or the rook is taken there.
 void move_do(board_t* board, move_t move, undo_record* undo);
 void move_undo(board_t* board, move_t move, const undo_record* undo);
 void null_move_do(board_t* board, null_undo_record* undo);

@@ -2,7 +2,6 @@
 
 #include "board/attack.h"
 #include "board/hash.h"
-#include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
 #include "board/vector.h"
@@ -31,7 +30,6 @@ void startup_tables() {
   value_init();
   vector_init();
   attack_init();
-  move_do_init();
   hash_init();
   trans_init(&transposition_table);
   book_init();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -231,6 +232,36 @@ TEST_F(Fen, TenBishopsOfOneColourAreAcceptedWithoutOutput) {
     board_from_fen(board.get(), c.fen);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fen;
     EXPECT_EQ(board->kind_count[c.kind], 10) << c.fen;
+  }
+}
+
+// What castling needs is worked out from the squares once: for the standard
+// start the squares to be empty and the king's path, and the rights kept
+// after a move from or to each square (13 on a1, 12 on e1, 14 on h1, 7 on
+// a8, 3 on e8, 11 on h8, all four elsewhere).
+TEST_F(Fen, CastlingSetUpOfTheStandardStart) {
+  board_from_fen(board.get(), start_fen);
+  auto squares = [](std::initializer_list<const char*> names) {
+    bitboard_t set = 0;
+    for (const char* name : names) set |= bb_of_square(sq(name));
+    return set;
+  };
+  EXPECT_EQ(board->castle_empty[0], squares({"f1", "g1"}));
+  EXPECT_EQ(board->castle_empty[1], squares({"b1", "c1", "d1"}));
+  EXPECT_EQ(board->castle_empty[2], squares({"f8", "g8"}));
+  EXPECT_EQ(board->castle_empty[3], squares({"b8", "c8", "d8"}));
+  EXPECT_EQ(board->castle_king_path[0], squares({"e1", "f1", "g1"}));
+  EXPECT_EQ(board->castle_king_path[3], squares({"c8", "d8", "e8"}));
+  for (int sq64 = 0; sq64 < 64; sq64++) {
+    int square = sq64_to_square[sq64];
+    int keep = square == sq("a1")   ? 13
+               : square == sq("e1") ? 12
+               : square == sq("h1") ? 14
+               : square == sq("a8") ? 7
+               : square == sq("e8") ? 3
+               : square == sq("h8") ? 11
+                                    : 15;
+    EXPECT_EQ(board->castle_keep[sq64], keep) << sq64;
   }
 }
 
