@@ -50,6 +50,15 @@ inline bool egbb_library_reads(const char* reader_symbol) {
 inline bool egbb_reads_syzygy() { return egbb_library_reads("tb_probe_wdl_impl"); }
 inline bool egbb_reads_gaviota() { return egbb_library_reads("tb_probe_hard"); }
 
+// Why the built library cannot answer from the shared Syzygy files, or ""
+// when it can: the reason a test that needs them is skipped.
+inline std::string syzygy_unavailable() {
+  if (!egbb_library_built()) return "bitbase library not built";
+  if (!egbb_reads_syzygy()) return "bitbase library built without libfathom";
+  if (!syzygy_files_present()) return "no Syzygy files in " + syzygy_dir();
+  return "";
+}
+
 // A fresh directory (trailing slash included) under the system's temporary
 // directory; removed by the caller.
 inline std::string make_scratch_dir(const char* tag) {

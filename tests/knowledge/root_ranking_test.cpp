@@ -101,9 +101,8 @@ score_kind kind_of_fathom(int score) {
 class RootRanking : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
-    if (!egbb_reads_syzygy()) GTEST_SKIP() << "bitbase library built without libfathom";
-    if (!syzygy_files_present()) GTEST_SKIP() << "no Syzygy files in " << syzygy_dir();
+    std::string unavailable = syzygy_unavailable();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     init_tables_once();
   }
   void TearDown() override {

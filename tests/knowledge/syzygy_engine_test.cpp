@@ -38,9 +38,8 @@ int count_lines(const EnginePipe& engine, const std::string& text) {
 class SyzygyEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
-    if (!egbb_reads_syzygy()) GTEST_SKIP() << "bitbase library built without libfathom";
-    if (!syzygy_files_present()) GTEST_SKIP() << "no Syzygy files in " << syzygy_dir();
+    std::string unavailable = syzygy_unavailable();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     init_tables_once();
   }
   void TearDown() override {
