@@ -138,6 +138,8 @@ static bool rank_root_moves() {
   int ranks[list_capacity];
   int scores[list_capacity];
   if (!bitbase_rank_root(&search_limits.board, &moves, ranks, scores)) return false;
+  // The tables answered for the position after every root move.
+  for (int i = 0; i < moves.size; i++) search_count_tbhit(0);
   int best = ranks[0];
   for (int i = 1; i < moves.size; i++) best = std::max(best, ranks[i]);
   list_t kept;

@@ -265,6 +265,22 @@ TEST_F(SyzygyEngine, RankedRootShowsTheTablesResult) {
   EXPECT_EQ(engine.finish(), 0);
 }
 
+// The ranking's answers count as table hits, one for the position after
+// each root move: the first line of a depth-1 search of K+Q vs K (23 legal
+// moves), shown after one root move is searched, already counts them all.
+TEST_F(SyzygyEngine, RankedRootCountsItsTableHits) {
+  EnginePipe engine;
+  configure(&engine, syzygy_dir());
+  engine.send("position fen 8/8/8/8/3k4/8/8/K6Q w - - 0 1");
+  engine.send("go depth 1");
+  std::string first = engine.wait_for_prefix("info multipv 1 depth 1 ");
+  size_t at = first.find(" tbhits ");
+  ASSERT_NE(at, std::string::npos) << first;
+  EXPECT_GE(std::atoll(first.c_str() + at + 8), 23) << first;
+  EXPECT_TRUE(starts_with(engine.wait_for_prefix("bestmove "), "bestmove "));
+  EXPECT_EQ(engine.finish(), 0);
+}
+
 // With the clock at 85 only two moves of K+Q vs K keep the win (the two
 // that reach the next capture fastest): every line shown and the move
 // played start with one of them, with one thread and with four, which
