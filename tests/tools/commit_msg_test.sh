@@ -4,6 +4,10 @@
 # refuse, and the commits git writes or replays itself (merge, rebase,
 # cherry-pick, revert), which must never be stopped by it.
 set -u
+# A git command run from a hook or from "git rebase --exec" inherits the
+# repository it runs in through these variables; the scratch repository
+# below must never be that one.
+unset GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY GIT_COMMON_DIR GIT_PREFIX
 hook_dir=$(cd "$(dirname "$0")/../../.githooks" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
