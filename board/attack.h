@@ -87,6 +87,24 @@ inline bitboard_t piece_attackers(const board_t* board, int to, int colour) {
   return attackers;
 }
 
+// is_attacked for a square (64-square index) in a position where only the
+// men of `occupied` block lines: the board with some of its men lifted, as
+// castling lifts its rook. The attackers are the board's men of the colour.
+// It agrees with is_attacked when `occupied` is the board's own set.
+inline bool is_attacked_through(const board_t* board, int sq64, int colour, bitboard_t occupied) {
+  bitboard_t queens = board_men(board, type_queen, colour);
+  // A pawn of the colour attacks the square from where a pawn of the other
+  // colour on the square would attack.
+  bitboard_t pawns =
+      bb_pawn_attacks(bb_of_sq64(sq64), colour_opp(colour)) & board_men(board, type_pawn, colour);
+  bitboard_t leapers = (knight_bb[sq64] & board_men(board, type_knight, colour)) |
+                       (king_bb[sq64] & board_men(board, type_king, colour));
+  bitboard_t sliders =
+      (bb_bishop_reach(sq64, occupied) & (board_men(board, type_bishop, colour) | queens)) |
+      (bb_rook_reach(sq64, occupied) & (board_men(board, type_rook, colour) | queens));
+  return (pawns | leapers | sliders) != 0;
+}
+
 // The list indexes of a set of pieces (no pawns) of one colour, as a mask:
 // its bits from the lowest up visit the pieces in piece-list order, the order
 // the generators and the exchange evaluator must keep. A list holds at most

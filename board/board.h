@@ -53,7 +53,9 @@ struct board_t {
   // empty (those the king and the rook cross and land on, but their own)
   // and the squares the king stands on, crosses and lands on, which must
   // not be attacked; per 64-square index, the rights that survive a move
-  // from or to that square.
+  // from or to that square. chess960: set up by Chess960 rules, which also
+  // write castling as the king taking its own rook.
+  bool chess960;
   int castle_rook[4];
   bitboard_t castle_empty[4];
   bitboard_t castle_king_path[4];

@@ -164,6 +164,51 @@ static int read_castling(board_t* board, const char* fen, int pos) {
   return pos;
 }
 
+static bool is_castling_letter_960(char c) {
+  return c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (c >= 'A' && c <= 'H') ||
+         (c >= 'a' && c <= 'h');
+}
+
+// One letter of a Chess960 castling field, for White in upper case, for
+// Black in lower case: K (or k) the outermost rook on the h side of the
+// king, Q the outermost on the a side, a file letter the rook on that file
+// (X-FEN writes an inner rook so, Shredder-FEN every rook). The king must
+// stand on its first rank and the rook there too, on the side the letter
+// names; otherwise the letter is accepted and ignored.
+static void read_castling_letter_960(board_t* board, char letter) {
+  int colour = letter >= 'a' ? black : white;
+  int rank = colour == white ? rank_1 : rank_8;
+  int king = colour == white ? white_king : black_king;
+  int rook = colour == white ? white_rook : black_rook;
+  int king_file = file_a;
+  while (king_file <= file_h && board->squares[square_make(king_file, rank)] != king) king_file++;
+  if (king_file > file_h) return;
+
+  auto rook_on = [&](int file) { return board->squares[square_make(file, rank)] == rook; };
+  char lower = static_cast<char>(letter | 0x20);
+  int file = file_a - 1;  // none found
+  if (lower == 'k') {
+    for (int f = file_h; f > king_file && file < file_a; f--) {
+      if (rook_on(f)) file = f;
+    }
+  } else if (lower == 'q') {
+    for (int f = file_a; f < king_file && file < file_a; f++) {
+      if (rook_on(f)) file = f;
+    }
+  } else {
+    file = file_from_char(lower);
+    if (file == king_file || !rook_on(file)) return;
+  }
+  if (file < file_a) return;
+  grant_castle(board, castle_index(colour, file < king_file), square_make(file, rank));
+}
+
+// The Chess960 castling field: any of the letters above, in any order.
+static int read_castling_960(board_t* board, const char* fen, int pos) {
+  for (; is_castling_letter_960(fen[pos]); pos++) read_castling_letter_960(board, fen[pos]);
+  return pos;
+}
+
 // The squares from one square to another on the same rank, both included.
 static bitboard_t rank_span(int from, int to) {
   int low = from < to ? from : to, high = from < to ? to : from;
@@ -200,7 +245,7 @@ static void castle_setup(board_t* board) {
   }
 }
 
-void board_from_fen(board_t* board, const char* fen) {
+void board_from_fen(board_t* board, const char* fen, bool chess960) {
   // Start from a clean record so that unused list slots and stack entries are
   // all zero: two boards set up from the same text are then identical.
   memset(board, 0, sizeof(board_t));
@@ -247,7 +292,7 @@ void board_from_fen(board_t* board, const char* fen) {
   if (fen[pos] == '-') {
     pos++;
   } else {
-    pos = read_castling(board, fen, pos);
+    pos = chess960 ? read_castling_960(board, fen, pos) : read_castling(board, fen, pos);
   }
   if (fen[pos] != ' ') bad_fen(pos);
   pos++;
@@ -285,6 +330,7 @@ void board_from_fen(board_t* board, const char* fen) {
   }
 
   board_init_list(board);
+  board->chess960 = chess960;
   castle_setup(board);
 }
 
@@ -325,7 +371,16 @@ void board_to_fen(const board_t* board, int fullmove, char text[fen_size]) {
   text[at++] = ' ';
   int rights_at = at;
   for (const castle_letter& c : castle_letters) {
-    if ((board->castle_rights & (1 << c.index)) != 0) text[at++] = c.letter;
+    if ((board->castle_rights & (1 << c.index)) == 0) continue;
+    if (board->chess960) {
+      // By Chess960 rules the rook's file names the right (Shredder-FEN),
+      // which reads back the same whatever other rooks stand there.
+      int file = file_to_char(square_file(board->castle_rook[c.index]));
+      text[at++] =
+          static_cast<char>(c.index < castle_index(black, false) ? file - 'a' + 'A' : file);
+    } else {
+      text[at++] = c.letter;
+    }
   }
   if (at == rights_at) text[at++] = '-';
   text[at++] = ' ';

@@ -13,7 +13,13 @@
 // fatal ("board_init_list(): illegal position").
 void board_init_list(board_t* board);
 
-void board_from_fen(board_t* board, const char* fen);
+// With chess960 the castling field is read by Chess960 rules: the letters
+// K, Q, k, q (the outermost rook on that side of the king) and file letters
+// (A-H for White, a-h for Black: the rook on that file), mixed, in any
+// order. Either way a right whose king or rook is not where its letter says
+// is dropped without complaint. The board keeps the rules it was set up by
+// (board_t::chess960).
+void board_from_fen(board_t* board, const char* fen, bool chess960 = false);
 
 // The full-move number of a FEN text: its sixth field when that is a
 // number of at least 1, else 1. (The board keeps no move number.)

@@ -65,6 +65,14 @@ inline move_t move_make_flags(int from, int to, int flags) {
 }
 
 int move_promote(move_t move);
+// Castling is never tactical, wherever its king goes.
 bool move_is_tactical(move_t move, const board_t* board);
-bool move_to_string(move_t move, char* buffer, int size);
+// The move's UCI text ("e2e4", "a7a8q", "null"); false, writing nothing,
+// when size is below 6. Castling is the king's move to its destination
+// ("e1g1"), or on a board set up by Chess960 rules the king taking its own
+// rook ("e1h1"): the board says which (it may be any board of the game).
+bool move_to_string(move_t move, const board_t* board, char* buffer, int size);
+// One UCI move word read against the board: the kind bits come from the
+// board (en passant, castling as move_to_string writes it); no_move for a
+// malformed word. The move is not tested for legality.
 move_t move_parse(const char* text, const board_t* board);

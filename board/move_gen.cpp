@@ -1,5 +1,7 @@
 #include "board/move_gen.h"
 
+#include <initializer_list>
+
 #include "board/attack.h"
 #include "board/bitboard.h"
 
@@ -337,10 +339,51 @@ void add_ep_captures(list_t* list, const board_t* board, int target) {
     list_add(list, move_make_flags(behind - 1, target, move_en_passant));
 }
 
+namespace {
+
+// Castling by Chess960 rules, for any first squares of king and rook (the
+// standard ones included): the squares of castle_empty empty, and none of
+// castle_king_path attacked once the rook has left its square (an enemy
+// rook or queen behind it on the rank would give check). Every move made
+// here is legal: a rook next to the king's destination on the far side
+// hides it from the legality test of king moves, which looks with the rook
+// still in place. Out of line, so that the standard generator below saves
+// no registers for it.
+[[gnu::noinline]] void add_castle_moves_960(list_t* list, const board_t* board) {
+  int me = board->side_to_move;
+  int opp = colour_opp(me);
+  int king = king_square(board, me);
+  bitboard_t occupied = board_occupied(board);
+  for (bool a_side : {false, true}) {
+    int index = castle_index(me, a_side);
+    if ((board->castle_rights & (1 << index)) == 0 || (occupied & board->castle_empty[index]) != 0)
+      continue;
+    bitboard_t lifted = occupied & ~bb_of_square(board->castle_rook[index]);
+    bool attacked = false;
+    for (bitboard_t path = board->castle_king_path[index]; path != 0 && !attacked;
+         path = bb_without_lowest(path)) {
+      attacked = is_attacked_through(board, bb_lowest(path), opp, lifted);
+    }
+    if (!attacked) {
+      int king_to = square_make(castle_king_file(a_side), square_rank(king));
+      list_add(list, move_make_flags(king, king_to, move_castle));
+    }
+  }
+}
+
+}  // namespace
+
 void add_castle_moves(list_t* list, const board_t* board) {
-  // A held right implies king and rook on their squares (make-move clears
-  // it otherwise); the king's square is not tested (callers are not in
-  // check) and its destination is left to the legality test of king moves.
+  if (board->castle_rights == 0) return;  // most positions of a game
+  if (board->chess960) [[unlikely]] {
+    add_castle_moves_960(list, board);
+    return;
+  }
+  // The standard rules: a held right implies king and rook on their first
+  // squares (make-move clears it otherwise); the king's square is not
+  // tested (callers are not in check) and its destination is left to the
+  // legality test of king moves. add_castle_moves_960 gives the same moves
+  // on these squares, less those whose destination is attacked.
   const int* squares = board->squares;
   int rights = board->castle_rights;
   if (board->side_to_move == white) {

@@ -35,7 +35,8 @@ inline exchange_move_t exchange_move_of(move_t move, const board_t* board) {
   m.opp = colour_opp(m.me);
   if (move_is_promote(move)) piece = move_promote(move);
   m.value = piece_value[piece];
-  m.gain = piece_value[board->squares[m.to]];
+  // A Chess960 castling king may land on its own rook, taking nothing.
+  m.gain = move_is_castle(move) ? 0 : piece_value[board->squares[m.to]];
   if (move_is_promote(move)) m.gain += m.value - value_pawn;
   if (move_is_en_passant(move)) m.gain += value_pawn;
   return m;

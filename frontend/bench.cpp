@@ -94,7 +94,7 @@ void bench_run(int depth) {
     total_time += time;
     char best[16] = "0000";
     move_t move = static_cast<move_t>(search_result[0][0].move);
-    if (move != no_move) move_to_string(move, best, sizeof best);
+    if (move != no_move) move_to_string(move, &search_limits.board, best, sizeof best);
     printf("%2d/%d  nodes %12llu  time %8.0f ms  nps %10.0f  bestmove %-6s %s\n", i + 1, count,
            static_cast<unsigned long long>(nodes), time * 1000.0,
            time > 0.0 ? static_cast<double>(nodes) / time : 0.0, best, bench_positions[i]);

@@ -43,7 +43,7 @@ void perft_divide(board_t* board, int depth) {
     move_undo(board, move, &undo);
     total += count;
     char text[6];
-    move_to_string(move, text, sizeof text);
+    move_to_string(move, board, text, sizeof text);
     printf("%s: %" PRIu64 "\n", text, count);
   }
   double elapsed = now_real() - start;

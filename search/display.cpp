@@ -32,10 +32,10 @@ void line_clear(display_line_t* line) {
   line->pv_text[0] = '\0';
 }
 
-void line_fill(display_line_t* line, const search_result_t& result, int seldepth, double time,
-               uint64_t nodes, uint64_t tbhits) {
+void line_fill(display_line_t* line, const search_result_t& result, const board_t* board,
+               int seldepth, double time, uint64_t nodes, uint64_t tbhits) {
   line->move = result.move;
-  pv_to_string(result.pv, line->pv_text, sizeof line->pv_text);
+  pv_to_string(result.pv, board, line->pv_text, sizeof line->pv_text);
   line->mate = mate_distance(result.value);
   line->depth = result.depth;
   line->seldepth = seldepth;
@@ -163,10 +163,10 @@ void display_clear(bool show_wdl, int material) {
   display.blocks_sent = 0;
 }
 
-bool display_record(const search_result_t& result, int k, int thread, int seldepth, double time,
-                    uint64_t nodes, uint64_t tbhits) {
+bool display_record(const search_result_t& result, const board_t* board, int k, int thread,
+                    int seldepth, double time, uint64_t nodes, uint64_t tbhits) {
   display_line_t line;
-  line_fill(&line, result, seldepth, time, nodes, tbhits);
+  line_fill(&line, result, board, seldepth, time, nodes, tbhits);
   bool enters = k == 0 && first_line_enters(result, thread);
   // A tie that hands line 1 to a lower thread index with the very line
   // already shown (the main thread reaching what a helper reported) changes

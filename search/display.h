@@ -71,12 +71,13 @@ void display_score(char* text, int size, int value, bound_t bound, bool show_wdl
 // Records the thread's new result for line k, with the figures shown beside
 // it: the thread's selective depth and time in seconds, and the nodes and
 // table hits of the search.
+// The moves are written as the board's rules write them (the game board).
 // Returns true when it became
 // line 1, which a first-line result does when it is deeper than line 1, or
 // as deep and better, or as deep and as good and from a lower thread index
 // (the order in which send_best_move chooses among the threads).
-bool display_record(const search_result_t& result, int k, int thread, int seldepth, double time,
-                    uint64_t nodes, uint64_t tbhits);
+bool display_record(const search_result_t& result, const board_t* board, int k, int thread,
+                    int seldepth, double time, uint64_t nodes, uint64_t tbhits);
 
 // The main thread has completed its pass for line k of iteration `depth`.
 // Returns true when that changes the block of up to `lines` lines, which is

@@ -23,13 +23,13 @@ void pv_cat(move_t* dst, move_t move, const move_t* src) {
   dst[i + 1] = no_move;
 }
 
-void pv_to_string(const move_t* line, char* buffer, int size) {
+void pv_to_string(const move_t* line, const board_t* board, char* buffer, int size) {
   if (size <= 0) return;
   buffer[0] = '\0';
   int length = 0;
   for (int i = 0; line[i] != no_move; i++) {
     char text[8];
-    move_to_string(line[i], text, sizeof(text));
+    move_to_string(line[i], board, text, sizeof(text));
     int separator = length > 0 ? 1 : 0;
     int text_length = static_cast<int>(strlen(text));
     if (length + separator + text_length + 1 > size) break;

@@ -28,6 +28,7 @@ int pv_size(const move_t* line);
 void pv_copy(move_t* dst, const move_t* src);
 // dst = move followed by src, cut to fit pv_length.
 void pv_cat(move_t* dst, move_t move, const move_t* src);
-// The moves' texts separated by single blanks; a move goes in only while its
-// text and the terminating zero still fit in size bytes.
-void pv_to_string(const move_t* line, char* buffer, int size);
+// The moves' texts separated by single blanks, as move_to_string writes them
+// for a board of the game; a move goes in only while its text and the
+// terminating zero still fit in size bytes.
+void pv_to_string(const move_t* line, const board_t* board, char* buffer, int size);

@@ -70,7 +70,7 @@ static void move_text(move_t move, char* buffer, int size) {
   // The protocol's null move: what "bestmove" says when there is no legal move.
   if (move == no_move) {
     snprintf(buffer, size, "0000");
-  } else if (!move_to_string(move, buffer, size)) {
+  } else if (!move_to_string(move, &search_limits.board, buffer, size)) {
     buffer[0] = '\0';
   }
 }
@@ -266,8 +266,8 @@ void search_update_best(int thread) {
   // lines: a thread's own count would make the figure jump back whenever
   // line 1 passes from one thread to another.
   const thread_state_t& state = thread_state[thread];
-  bool shown = display_record(result, k, thread, state.max_depth, state.time, search_node_sum(),
-                              search_tbhits_sum()) ||
+  bool shown = display_record(result, &search_limits.board, k, thread, state.max_depth, state.time,
+                              search_node_sum(), search_tbhits_sum()) ||
                k > 0;
   if (shown && (result.depth > 1 || (result.depth == 1 && k == search_limits.multipv))) {
     display_send(search_limits.multipv + 1);

@@ -34,7 +34,7 @@ inline std::set<std::string> legal_moves(const std::string& fen) {
   std::set<std::string> moves;
   for (int i = 0; i < list.size; i++) {
     char text[8];
-    move_to_string(list.moves[i], text, sizeof text);
+    move_to_string(list.moves[i], &board, text, sizeof text);
     moves.insert(text);
   }
   return moves;

@@ -235,6 +235,88 @@ TEST_F(Fen, TenBishopsOfOneColourAreAcceptedWithoutOutput) {
   }
 }
 
+// Chess960 castling fields: each right held with the rook it names (by its
+// index: White h side, White a side, Black h side, Black a side; "-" for a
+// right not held).
+TEST_F(Fen, Chess960CastlingFieldNamesTheRooks) {
+  struct Case {
+    const char* fen;
+    const char* rooks[castle_right_count];
+  };
+  const Case cases[] = {
+      // Shredder-FEN: every rook by its file.
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", {"h1", "f1", "h8", "f8"}},
+      {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1", {"c1", "a1", "c8", "a8"}},
+      // X-FEN: K and Q the outermost rooks, in any order, mixed with files.
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", {"h1", "f1", "h8", "f8"}},
+      {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w qkQK - 0 1", {"c1", "a1", "c8", "a8"}},
+      {"1r2k1rr/8/8/8/8/8/8/RR2K1R1 w KQgb - 0 1", {"g1", "a1", "g8", "b8"}},
+      {"1r2k1rr/8/8/8/8/8/8/RR2K1R1 w BGhk - 0 1", {"g1", "b1", "h8", "-"}},
+      // The double form: the back ranks differ.
+      {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFca - 0 1", {"h1", "f1", "c8", "a8"}},
+      // The standard start reads the same either way.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", {"h1", "a1", "h8", "a8"}},
+      {start_fen, {"h1", "a1", "h8", "a8"}},
+      // A letter whose rook is not on its side of the king, or not there at
+      // all, or whose king is off its first rank, grants nothing.
+      {"4k3/8/8/8/8/8/8/2R1K3 w HC - 0 1", {"-", "c1", "-", "-"}},
+      {"4k3/8/8/8/8/8/8/4KR2 w EQK - 0 1", {"f1", "-", "-", "-"}},
+      {"r3k2r/8/8/8/8/8/4K3/R6R w HAha - 0 1", {"-", "-", "h8", "a8"}},
+      {"r7/4k3/8/8/8/8/8/R3K3 w Aa - 0 1", {"-", "a1", "-", "-"}},
+      // A second letter for a right already held changes nothing.
+      {"4k3/8/8/8/8/8/8/4KRR1 w KF - 0 1", {"g1", "-", "-", "-"}},
+  };
+  for (const Case& c : cases) {
+    board_from_fen(board.get(), c.fen, true);
+    EXPECT_TRUE(board->chess960) << c.fen;
+    int rights = 0;
+    for (int index = 0; index < castle_right_count; index++) {
+      bool held = c.rooks[index][0] != '-';
+      if (held) rights |= 1 << index;
+      EXPECT_EQ(board->castle_rook[index], held ? sq(c.rooks[index]) : square_none)
+          << c.fen << " right " << index;
+    }
+    EXPECT_EQ(board->castle_rights, rights) << c.fen;
+  }
+}
+
+// A standard FEN read by either rules gives the same position: rights,
+// rooks and keys; only the rules flag differs. (Where the h1 rook is missing
+// but another stands between it and the king, K names that one by Chess960
+// rules.)
+TEST_F(Fen, StandardFenReadsTheSameByChess960Rules) {
+  auto other = std::make_unique<board_t>();
+  for (const char* fen :
+       {start_fen, "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1"}) {
+    board_from_fen(board.get(), fen);
+    board_from_fen(other.get(), fen, true);
+    EXPECT_FALSE(board->chess960);
+    EXPECT_EQ(board->castle_rights, other->castle_rights) << fen;
+    EXPECT_EQ(board->key, other->key) << fen;
+    for (int index = 0; index < castle_right_count; index++) {
+      EXPECT_EQ(board->castle_rook[index], other->castle_rook[index]) << fen;
+      EXPECT_EQ(board->castle_empty[index], other->castle_empty[index]) << fen;
+    }
+  }
+}
+
+// By the standard rules a Chess960 castling field is as malformed as ever.
+TEST_F(Fen, Chess960FieldIsBadByStandardRules) {
+  const BadCase cases[] = {
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 46},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqA - 0 1", 50},
+  };
+  for (const BadCase& c : cases) {
+    std::string message =
+        "^board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(c.pos) + "\\)\n$";
+    EXPECT_EXIT(board_from_fen(board.get(), c.fen), testing::ExitedWithCode(1), message) << c.fen;
+  }
+  // By Chess960 rules the letters after the field must still end in a space.
+  EXPECT_EXIT(board_from_fen(board.get(),
+                             "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf1 - 0 1", true),
+              testing::ExitedWithCode(1), "^board_from_fen\\(\\): bad FEN \\(pos=50\\)\n$");
+}
+
 // What castling needs is worked out from the squares once: for the standard
 // start the squares to be empty and the king's path, and the rights kept
 // after a move from or to each square (13 on a1, 12 on e1, 14 on h1, 7 on
@@ -263,6 +345,16 @@ TEST_F(Fen, CastlingSetUpOfTheStandardStart) {
                                     : 15;
     EXPECT_EQ(board->castle_keep[sq64], keep) << sq64;
   }
+  // A Chess960 start: the king on b1 between rooks on a1 and c1, castling
+  // h side onto g1 with the rook onto f1.
+  board_from_fen(board.get(), "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1", true);
+  EXPECT_EQ(board->castle_empty[0], squares({"d1", "e1", "f1", "g1"}));
+  EXPECT_EQ(board->castle_king_path[0], squares({"b1", "c1", "d1", "e1", "f1", "g1"}));
+  // The a side needs c1 empty, where the h-side rook stands.
+  EXPECT_EQ(board->castle_empty[1], squares({"c1", "d1"}));
+  EXPECT_EQ(board->castle_keep[square_to_sq64[sq("b1")]], 12);
+  EXPECT_EQ(board->castle_keep[square_to_sq64[sq("c1")]], 14);
+  EXPECT_EQ(board->castle_keep[square_to_sq64[sq("a1")]], 13);
 }
 
 TEST_F(Fen, SameTextGivesIdenticalRecords) {

@@ -16,7 +16,7 @@ texts quiet_check_texts(board_t* board) {
   list_t list;
   list.size = 0;
   add_quiet_checks(&list, board);
-  return list_texts(&list);
+  return list_texts(&list, board);
 }
 
 TEST(MoveCheck, QuietChecksInOrder) {
@@ -76,7 +76,7 @@ TEST(MoveCheck, MoveIsCheckMatchesPlayAndLook) {
     }
     for (int i = 0; i < moves.size; i++) {
       ASSERT_EQ(move_is_check(moves.moves[i], board), oracle_gives_check(board, moves.moves[i]))
-          << move_text(moves.moves[i]);
+          << move_text(moves.moves[i], board);
     }
   });
 }
@@ -197,7 +197,7 @@ TEST(MoveCheck, QuietChecksComeInThePlainWalkOrder) {
     checks.size = expected.size = 0;
     add_quiet_checks(&checks, board);
     reference_quiet_checks(&expected, board);
-    ASSERT_EQ(list_texts(&checks), list_texts(&expected)) << board_picture(board);
+    ASSERT_EQ(list_texts(&checks, board), list_texts(&expected, board)) << board_picture(board);
     found += checks.size;
   });
   EXPECT_GT(found, 1000);

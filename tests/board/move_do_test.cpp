@@ -135,6 +135,45 @@ TEST_F(MoveDo, CastlingMovesTheRookAndDropsBothRights) {
   EXPECT_EQ(board->squares[sq("a8")], empty);
 }
 
+// Chess960 castling: the king ends on the g- or c-file, the rook on the f- or
+// d-file, wherever they started, even on each other's squares; the side's
+// rights go, the other side's stay; unmake restores the record exactly.
+TEST_F(MoveDo, Chess960CastlingPutsKingAndRookOnTheirFiles) {
+  struct Case {
+    const char* fen;
+    const char* move;  // the king taking its rook
+    const char* king;
+    const char* rook;
+    int rights;  // afterwards
+  };
+  const Case cases[] = {
+      {"r3k2r/8/8/8/8/8/8/1R3KR1 w GBha - 0 1", "f1g1", "g1", "f1", 12},  // king and rook swap
+      {"r3k2r/8/8/8/8/8/8/1R3KR1 w GBha - 0 1", "f1b1", "c1", "d1", 12},
+      {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", "g1", "f1", 0},   // the king stays
+      {"4k3/8/8/8/8/8/8/4KR2 w F - 0 1", "e1f1", "g1", "f1", 0},  // the rook stays
+      {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1a1", "c1", "d1", 0},   // the rook crosses the king
+      {"2r3kr/8/8/8/8/8/8/2R3KR b HChc - 0 1", "g8h8", "g8", "f8", 3},
+  };
+  for (const Case& c : cases) {
+    board_from_fen(board.get(), c.fen, true);
+    board_copy(before.get(), board.get());
+    move_t move = parse(c.move);
+    ASSERT_TRUE(move_is_castle(move)) << c.fen << " " << c.move;
+    int colour = board->side_to_move;
+    undo_record undo;
+    move_do(board.get(), move, &undo);
+    EXPECT_EQ(king_square(board.get(), colour), sq(c.king)) << c.fen << " " << c.move;
+    EXPECT_EQ(board->squares[sq(c.rook)], colour == white ? white_rook : black_rook)
+        << c.fen << " " << c.move;
+    EXPECT_EQ(board->castle_rights, c.rights) << c.fen << " " << c.move;
+    EXPECT_EQ(undo.captured, false) << c.fen << " " << c.move;
+    EXPECT_EQ(board->total_pieces, before->total_pieces) << c.fen << " " << c.move;
+    expect_matches_scratch(board.get(), scratch.get(), c.move);
+    move_undo(board.get(), move, &undo);
+    EXPECT_TRUE(same_record(board.get(), before.get())) << c.fen << " " << c.move;
+  }
+}
+
 TEST_F(MoveDo, CapturingARookTakesItsRight) {
   set("r3k2r/8/8/6N1/8/8/8/4K3 w kq - 0 1");
   undo_record undo;
@@ -288,6 +327,20 @@ void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[
   }
   int me = before->side_to_move;
   int from = move_from(move), to = move_to(move);
+  if (move_is_castle(move)) {
+    // King and rook keep their places in the list, whichever squares they
+    // go to: under Chess960 rules one may land where the other stood.
+    int rook_from = before->castle_rook[move_castle_index(move)];
+    int rook_to = square_make(square_file(to) == file_g ? file_f : file_d, square_rank(to));
+    for (int& square : pieces[me]) {
+      if (square == from) {
+        square = to;
+      } else if (square == rook_from) {
+        square = rook_to;
+      }
+    }
+    return;
+  }
   int captured_square = move_is_en_passant(move) ? to ^ 16 : to;
   auto erase = [](std::vector<int>& list, int square) {
     for (size_t i = 0; i < list.size(); i++) {
@@ -318,12 +371,6 @@ void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[
   }
   rename(pieces[me], from, to);
   rename(pawns[me], from, to);
-  if (move_is_castle(move)) {
-    if (to == g1) rename(pieces[me], h1, f1);
-    if (to == c1) rename(pieces[me], a1, d1);
-    if (to == g8) rename(pieces[me], h8, f8);
-    if (to == c8) rename(pieces[me], a8, d8);
-  }
 }
 
 void expect_lists(const board_t* board, const std::vector<int> pieces[2],
@@ -354,15 +401,25 @@ void pseudo_moves(list_t* list, const board_t* board) {
 }
 
 TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
-  const char* starts[] = {
-      start_fen,
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-      "4k3/P1P3P1/8/8/8/8/p1p3p1/4K3 w - - 0 1",      // promotions on both sides
-      "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1",  // en passant
+  struct Start {
+    const char* fen;
+    bool chess960;
+  };
+  const Start starts[] = {
+      {start_fen, false},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
+      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+      {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false},
+      {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", false},
+      {"4k3/P1P3P1/8/8/8/8/p1p3p1/4K3 w - - 0 1", false},      // promotions on both sides
+      {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", false},  // en passant
+      // Chess960 castling: kings next to their rooks, on their rooks'
+      // destinations, staying where they stand, rooks crossing kings.
+      {"r1k1r3/8/8/8/8/8/8/R1K1R3 w EAea - 0 1", true},
+      {"1r3kr1/pppppppp/8/8/8/8/PPPPPPPP/1R3KR1 w GBgb - 0 1", true},
+      {"rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 0 1", true},
+      {"2r3kr/8/8/8/8/8/8/2R3KR w HChc - 0 1", true},
   };
   const int games_per_start = 4, max_plies = 60;
   uint32_t seed = 20261222u;
@@ -374,9 +431,10 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
   int checked_moves = 0, legal_checked = 0, promotions = 0, castles = 0, en_passants = 0;
   list_t list, legal;
   std::vector<int> pieces[2], pawns[2];
-  for (const char* start : starts) {
+  int castles_960 = 0;
+  for (const Start& start : starts) {
     for (int game = 0; game < games_per_start; game++) {
-      set(start);
+      board_from_fen(board.get(), start.fen, start.chess960);
       for (int ply = 0; ply < max_plies; ply++) {
         pseudo_moves(&list, board.get());
         list_clear(&legal);
@@ -384,7 +442,7 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
         for (int i = 0; i < list.size; i++) {
           move_t move = list.moves[i];
           char text[6];
-          move_to_string(move, text, sizeof text);
+          move_to_string(move, board.get(), text, sizeof text);
           int me = board->side_to_move;
           int mover = board->squares[move_from(move)];
           bool tactical = move_is_tactical(move, board.get());
@@ -406,11 +464,12 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
             legal_checked++;
             promotions += move_is_promote(move);
             castles += move_is_castle(move);
+            castles_960 += move_is_castle(move) && start.chess960;
             en_passants += move_is_en_passant(move);
           }
           move_undo(board.get(), move, &undo);
           ASSERT_TRUE(same_record(board.get(), before.get()))
-              << start << " ply " << ply << " " << text;
+              << start.fen << " ply " << ply << " " << text;
         }
 
         if (!board_in_check(board.get())) {
@@ -432,6 +491,7 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
   EXPECT_GT(legal_checked, 5000);
   EXPECT_GT(promotions, 50);
   EXPECT_GT(castles, 20);
+  EXPECT_GT(castles_960, 20);
   EXPECT_GT(en_passants, 5);
 }
 

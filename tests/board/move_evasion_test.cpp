@@ -14,7 +14,7 @@ texts evasion_texts(const board_t* board, bool legal) {
   list_t list;
   list.size = 99;  // the generator empties the list itself
   add_evasions(&list, board, &attack, legal, false);
-  return list_texts(&list);
+  return list_texts(&list, board);
 }
 
 TEST(Evasion, GeneratedInOrder) {
@@ -75,7 +75,7 @@ TEST(Evasion, EnPassantThatUncoversTheKingIsLeftOut) {
   EXPECT_EQ(std::count(moves.begin(), moves.end(), "c5d6"), 0);
   list_t expected;
   oracle_legal_moves(&expected, board.get());
-  EXPECT_EQ(moves, list_texts(&expected));
+  EXPECT_EQ(moves, list_texts(&expected, board.get()));
 }
 
 TEST(Evasion, ThirdCheckerSetUpByHandIsStillRespected) {
@@ -88,7 +88,7 @@ TEST(Evasion, ThirdCheckerSetUpByHandIsStillRespected) {
   list_t legal, expected;
   gen_legal_moves(&legal, board.get());
   oracle_legal_moves(&expected, board.get());
-  EXPECT_EQ(list_texts(&legal), list_texts(&expected));
+  EXPECT_EQ(list_texts(&legal, board.get()), list_texts(&expected, board.get()));
   EXPECT_TRUE(board_is_mate(board.get()) == (expected.size == 0));
 }
 
@@ -111,7 +111,7 @@ TEST(Evasion, AgreesWithPlayAndLook) {
     // The pseudo-legal evasions: distinct, generated moves, and every legal one among them.
     std::vector<move_t> moves = sorted_moves(&pseudo);
     ASSERT_TRUE(std::adjacent_find(moves.begin(), moves.end()) == moves.end());
-    for (move_t move : moves) ASSERT_TRUE(list_contain(&all, move)) << move_text(move);
+    for (move_t move : moves) ASSERT_TRUE(list_contain(&all, move)) << move_text(move, board);
     for (int i = 0; i < legal.size; i++) ASSERT_TRUE(list_contain(&pseudo, legal.moves[i]));
     ASSERT_EQ(board_is_mate(board), expected.size == 0);
   });
@@ -193,7 +193,7 @@ TEST(Evasion, ComeInThePlainOrder) {
       list_t list, expected;
       add_evasions(&list, board, &attack, legal, false);
       reference_evasions(&expected, board, &attack, legal);
-      ASSERT_EQ(list_texts(&list), list_texts(&expected))
+      ASSERT_EQ(list_texts(&list, board), list_texts(&expected, board))
           << board_picture(board) << "legal " << legal;
     }
   });

@@ -22,16 +22,17 @@
 #include "board/move_legal.h"
 #include "board_tables.h"
 
-inline std::unique_ptr<board_t> board_of(const char* fen) {
+inline std::unique_ptr<board_t> board_of(const char* fen, bool chess960 = false) {
   init_tables_once();
   auto board = std::make_unique<board_t>();
-  board_from_fen(board.get(), fen);
+  board_from_fen(board.get(), fen, chess960);
   return board;
 }
 
-inline std::string move_text(move_t move) {
+// The move's text as the board's rules write it.
+inline std::string move_text(move_t move, const board_t* board) {
   char text[6];
-  move_to_string(move, text, sizeof text);
+  move_to_string(move, board, text, sizeof text);
   return text;
 }
 
@@ -50,9 +51,9 @@ inline std::string board_picture(const board_t* board) {
   return text;
 }
 
-inline std::vector<std::string> list_texts(const list_t* list) {
+inline std::vector<std::string> list_texts(const list_t* list, const board_t* board) {
   std::vector<std::string> texts;
-  for (int i = 0; i < list->size; i++) texts.push_back(move_text(list->moves[i]));
+  for (int i = 0; i < list->size; i++) texts.push_back(move_text(list->moves[i], board));
   return texts;
 }
 
@@ -117,14 +118,28 @@ inline void oracle_legal_moves(list_t* legal, board_t* board) {
   }
 }
 
-inline const char* const random_play_starts[] = {
-    start_fen,
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "4k3/1P4p1/8/2pP4/8/8/1p4P1/4K3 w - c6 0 1",
+struct play_start {
+  const char* fen;
+  bool chess960;  // read and played by Chess960 rules
+};
+
+inline const play_start random_play_starts[] = {
+    {start_fen, false},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", false},
+    {"4k3/1P4p1/8/2pP4/8/8/1p4P1/4K3 w - c6 0 1", false},
+    // Chess960: a start, middle games with every right held, and castling
+    // where a king and its rook stand next to each other, on each other's
+    // destinations or with an enemy rook or queen behind the rook.
+    {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1", true},
+    {"br2knrb/1qpp2p1/p1n1p2p/1pQ2p2/8/PP4P1/1NPPPP1P/BR2KNR1 w GBgb - 0 8", true},
+    {"nnrkq2r/1pp1p1bp/3p4/3b1p2/2P3p1/N4P1Q/PP1PPBPP/N1RK1B1R b HChc - 4 7", true},
+    {"1qrkr1bn/1pn1p3/2pp2pb/Q4p2/2PP1PPp/1N5P/PP2P3/2RKRBBN b ECec - 3 10", true},
+    {"Qr1k2rR/8/8/8/8/8/8/qR1K2Rr w GBgb - 0 1", true},
+    {"rkr4R/8/8/8/8/8/8/R4KR1 w GAca - 0 1", true},
 };
 
 // Calls visit(board) on every position of seeded random games (legal moves
@@ -134,9 +149,9 @@ void for_random_positions(int games_per_start, int plies, Visit visit) {
   init_tables_once();
   std::mt19937 random(20261222);
   auto board = std::make_unique<board_t>();
-  for (const char* fen : random_play_starts) {
+  for (const play_start& start : random_play_starts) {
     for (int game = 0; game < games_per_start; game++) {
-      board_from_fen(board.get(), fen);
+      board_from_fen(board.get(), start.fen, start.chess960);
       for (int ply = 0; ply < plies; ply++) {
         visit(board.get());
         if (testing::Test::HasFatalFailure()) return;

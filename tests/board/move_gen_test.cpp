@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+
 #include "board/move_legal.h"
 #include "move_fixtures.h"
 
@@ -16,7 +20,7 @@ TEST(MoveGen, StartPositionOrder) {
   const texts expected = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3",
                           "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
                           "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
-  EXPECT_EQ(list_texts(&list), expected);
+  EXPECT_EQ(list_texts(&list, board.get()), expected);
 }
 
 TEST(MoveGen, GeneratorsInOrder) {
@@ -91,8 +95,93 @@ TEST(MoveGen, GeneratorsInOrder) {
       case ep_captures: add_ep_captures(&list, board.get(), board->ep_target); break;
       case legal_moves: gen_legal_moves(&list, board.get()); break;
     }
-    EXPECT_EQ(list_texts(&list), c.expected) << c.name;
+    EXPECT_EQ(list_texts(&list, board.get()), c.expected) << c.name;
   }
+}
+
+// Castling by Chess960 rules, written as the king taking its rook: only the
+// legal castling moves are made, the king's destination tested with the rook
+// lifted.
+TEST(MoveGen, Chess960CastlingMoves) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    texts expected;
+  };
+  const Case cases[] = {
+      {"standard squares", "r3k2r/8/8/8/8/8/8/R3K2R b HAha - 0 1", {"e8h8", "e8a8"}},
+      {"a queen behind the a-side rook, a rook behind the h-side one",
+       "Qr1k2rR/8/8/8/8/8/8/qR1K2Rr w GBgb - 0 1",
+       {}},
+      {"a rook behind, the king going next to it", "4k3/8/8/8/8/8/8/4K1Rr w G - 0 1", {}},
+      {"king and rook swap; c1 attacked", "rkr4R/8/8/8/8/8/8/R4KR1 w GAca - 0 1", {"f1g1"}},
+      {"the king stays on g1", "4k3/8/8/8/8/8/8/6KR w H - 0 1", {"g1h1"}},
+      {"the rook crosses the king", "4k3/8/8/8/8/8/8/RK6 w A - 0 1", {"b1a1"}},
+      {"a passed square attacked", "r3k1r1/8/8/8/2b5/8/8/R3K1R1 w GAga - 0 1", {"e1a1"}},
+      {"the rook's path blocked", "4k3/8/8/8/8/8/8/RN2K2R w HA - 0 1", {"e1h1"}},
+      {"the destination attacked", "4k3/8/8/8/8/8/6q1/4KR2 w F - 0 1", {}},
+  };
+  for (const Case& c : cases) {
+    auto board = board_of(c.fen, true);
+    list_t list;
+    list.size = 0;
+    add_castle_moves(&list, board.get());
+    EXPECT_EQ(list_texts(&list, board.get()), c.expected) << c.name;
+  }
+}
+
+// The castling moves by Chess960 rules, as the rules state them square by
+// square: for each right held, the squares between the king and its
+// destination and between the rook and its destination empty but for the
+// two, and none of the king's squares, start and destination included,
+// attacked once the rook is lifted (an attack seen by a walk of each enemy
+// man over the array). The side to move is not in check.
+void plain_castles_960(list_t* list, const board_t* board) {
+  int me = board->side_to_move;
+  int king = king_square(board, me);
+  auto scratch = std::make_unique<board_t>();
+  for (bool a_side : {false, true}) {
+    int index = castle_index(me, a_side);
+    if ((board->castle_rights & (1 << index)) == 0) continue;
+    int rook = board->castle_rook[index];
+    int rank = square_rank(king);
+    int king_to = square_make(a_side ? file_c : file_g, rank),
+        rook_to = square_make(a_side ? file_d : file_f, rank);
+    auto clear_between = [&](int from, int to) {
+      for (int sq = std::min(from, to); sq <= std::max(from, to); sq++) {
+        if (sq != king && sq != rook && board->squares[sq] != empty) return false;
+      }
+      return true;
+    };
+    if (!clear_between(king, king_to) || !clear_between(rook, rook_to)) continue;
+    board_copy(scratch.get(), board);
+    scratch->squares[rook] = empty;
+    bool attacked = false;
+    for (int sq = std::min(king, king_to); sq <= std::max(king, king_to); sq++) {
+      for (int from = 0; from < square_count; from++) {
+        int piece = scratch->squares[from];
+        if (square_is_ok(from) && piece != empty && piece_is_colour(piece, colour_opp(me)) &&
+            naive_attacks(scratch.get(), from, sq)) {
+          attacked = true;
+        }
+      }
+    }
+    if (!attacked) list_add(list, move_make_flags(king, king_to, move_castle));
+  }
+}
+
+TEST(MoveGen, Chess960CastlingMatchesThePlainRule) {
+  int castles = 0;
+  for_random_positions(6, 80, [&castles](board_t* board) {
+    if (!board->chess960 || own_king_attacked(board, board->side_to_move)) return;
+    list_t list, expected;
+    list.size = expected.size = 0;
+    add_castle_moves(&list, board);
+    plain_castles_960(&expected, board);
+    ASSERT_EQ(list_texts(&list, board), list_texts(&expected, board)) << board_picture(board);
+    castles += list.size;
+  });
+  EXPECT_GT(castles, 50);
 }
 
 TEST(MoveGen, InCheckLegalMovesAreEvasionsWithoutCastling) {
@@ -101,7 +190,7 @@ TEST(MoveGen, InCheckLegalMovesAreEvasionsWithoutCastling) {
   list_t list;
   gen_legal_moves(&list, board.get());
   const texts expected = {"e1d1", "e1f1", "e1d2", "e1f2"};
-  EXPECT_EQ(list_texts(&list), expected);
+  EXPECT_EQ(list_texts(&list, board.get()), expected);
 }
 
 TEST(MoveGen, StagesTogetherGiveAllMoves) {
@@ -130,7 +219,7 @@ TEST(MoveGen, ScoredTacticalMovesMatchTheStageAndTheBoard) {
     scored.size = 0;
     gen_tactical(&plain, board);
     gen_tactical_scored(&scored, board);
-    ASSERT_EQ(list_texts(&scored), list_texts(&plain)) << board_picture(board);
+    ASSERT_EQ(list_texts(&scored, board), list_texts(&plain, board)) << board_picture(board);
     for (int i = 0; i < scored.size; i++) {
       move_t move = scored.moves[i];
       int victim = board->squares[move_to(move)];
@@ -138,7 +227,8 @@ TEST(MoveGen, ScoredTacticalMovesMatchTheStageAndTheBoard) {
                      : victim != empty        ? mvv_lva_score(piece_type6[victim],
                                                               piece_type6[board->squares[move_from(move)]])
                                               : promotion_score(piece_type6[move_promote(move)]);
-      ASSERT_EQ(scored.values[i], expected) << move_text(move) << "\n" << board_picture(board);
+      ASSERT_EQ(scored.values[i], expected) << move_text(move, board) << "\n"
+                                            << board_picture(board);
       promotions += move_is_promote(move);
       en_passant += move_is_en_passant(move);
     }
@@ -156,7 +246,7 @@ TEST(MoveGen, LegalMovesMatchPlayAndLook) {
       ASSERT_EQ(sorted_moves(&legal), sorted_moves(&expected));
     } else {
       // Out of check the legal list is the generated list filtered in order.
-      ASSERT_EQ(list_texts(&legal), list_texts(&expected));
+      ASSERT_EQ(list_texts(&legal, board), list_texts(&expected, board));
     }
   });
 }
@@ -168,7 +258,7 @@ TEST(MoveGen, PseudoIsLegalMatchesPlayAndLook) {
     gen_moves(&all, board);
     for (int i = 0; i < all.size; i++) {
       ASSERT_EQ(pseudo_is_legal(all.moves[i], board), oracle_is_legal(board, all.moves[i]))
-          << move_text(all.moves[i]);
+          << move_text(all.moves[i], board);
     }
   });
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
+#include "board/move_gen.h"
 #include "board_tables.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST_F(Move, EncodingAndText) {
   };
   for (const Case& c : cases) {
     char buffer[6];
-    ASSERT_TRUE(move_to_string(c.move, buffer, sizeof buffer));
+    ASSERT_TRUE(move_to_string(c.move, board.get(), buffer, sizeof buffer));
     EXPECT_STREQ(buffer, c.text);
   }
 }
@@ -79,7 +81,7 @@ TEST_F(Move, HelpersReadTheBitLayout) {
 TEST_F(Move, ShortBufferIsRefusedUntouched) {
   char buffer[8];
   memset(buffer, 'x', sizeof buffer);
-  EXPECT_FALSE(move_to_string(796, buffer, 5));
+  EXPECT_FALSE(move_to_string(796, board.get(), buffer, 5));
   EXPECT_EQ(buffer[0], 'x');
 }
 
@@ -128,6 +130,51 @@ TEST_F(Move, ParseSetsKindsFromTheBoard) {
   }
 }
 
+// By Chess960 rules castling is written and read as the king taking its own
+// rook, from the standard start too; a king's two-square step is then no
+// castling, and the king taking its rook's square reads as castling only
+// while that rook's right is held.
+TEST_F(Move, Chess960CastlingIsTheKingTakingItsRook) {
+  struct Case {
+    const char* fen;
+    const char* text;
+    const char* king_to;  // the castling king's destination, or nullptr: no castling
+  };
+  const Case cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "e1h1", "g1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "e1a1", "c1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b HAha - 0 1", "e8h8", "g8"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "e1g1", nullptr},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Aha - 0 1", "e1h1", nullptr},
+      {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", "g1"},   // the king stays on g1
+      {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", "g1"},  // onto the rook's square
+      {"4k3/8/8/8/8/8/8/1RK5 w B - 0 1", "c1b1", "c1"},  // the king stays on c1
+      {"1r2k1r1/8/8/8/8/8/8/4K3 b gb - 0 1", "e8b8", "c8"},
+      {"4k3/8/8/8/8/8/8/1RK5 w B - 0 1", "c1b1q", nullptr},
+  };
+  for (const Case& c : cases) {
+    board_from_fen(board.get(), c.fen, true);
+    move_t move = move_parse(c.text, board.get());
+    if (c.king_to == nullptr) {
+      EXPECT_FALSE(move_is_castle(move)) << c.fen << " | " << c.text;
+      continue;
+    }
+    const char* king_from = c.text;  // the first two characters
+    int from = square_make(file_from_char(king_from[0]), rank_from_char(king_from[1]));
+    int to = square_make(file_from_char(c.king_to[0]), rank_from_char(c.king_to[1]));
+    EXPECT_EQ(move, move_make_flags(from, to, move_castle)) << c.fen << " | " << c.text;
+    char buffer[6];
+    ASSERT_TRUE(move_to_string(move, board.get(), buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, c.text) << c.fen;
+  }
+  // The same castling on a board of the standard rules is the king's move.
+  set("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  char buffer[6];
+  ASSERT_TRUE(
+      move_to_string(move_make_flags(e1, g1, move_castle), board.get(), buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "e1g1");
+}
+
 TEST_F(Move, TextRoundTripsForEverySquarePair) {
   set("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   for (int from = 0; from < 64; from++) {
@@ -138,7 +185,7 @@ TEST_F(Move, TextRoundTripsForEverySquarePair) {
         move_t move = static_cast<move_t>(promotion | from << 6 | to);
         if (move == null_move) continue;
         char buffer[6];
-        ASSERT_TRUE(move_to_string(move, buffer, sizeof buffer));
+        ASSERT_TRUE(move_to_string(move, board.get(), buffer, sizeof buffer));
         EXPECT_EQ(move_parse(buffer, board.get()), move) << buffer;
       }
     }
@@ -164,6 +211,16 @@ TEST_F(Move, TacticalMeansCapturePromotionOrEnPassant) {
   }
   set("r3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   EXPECT_TRUE(move_is_tactical(move_parse("a1a8", board.get()), board.get()));
+  // A Chess960 castling king onto its rook's square, or staying where it is,
+  // takes nothing either.
+  for (const char* fen : {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "4k3/8/8/8/8/8/8/6KR w H - 0 1"}) {
+    board_from_fen(board.get(), fen, true);
+    list_t list;
+    list.size = 0;
+    add_castle_moves(&list, board.get());
+    ASSERT_EQ(list.size, 1) << fen;
+    EXPECT_FALSE(move_is_tactical(list.moves[0], board.get())) << fen;
+  }
 }
 
 }  // namespace

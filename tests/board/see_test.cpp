@@ -18,7 +18,7 @@ void expect_threshold_answers(move_t move, const board_t* board, const std::stri
   for (int threshold : {-value_king, -1000, -325, -101, -100, -99, -1, 0, 1, 99, 100, 101, 325,
                         1000, value - 1, value, value + 1}) {
     ASSERT_EQ(see_at_least(move, board, threshold), value >= threshold)
-        << where << " " << move_text(move) << " " << threshold;
+        << where << " " << move_text(move, board) << " " << threshold;
   }
 }
 
@@ -147,7 +147,8 @@ int reference_see(move_t move, const board_t* board) {
   int value = piece_value[piece];
   ReferenceLists lists;
   reference_hidden(&lists, board, from, to);
-  int gain = piece_value[board->squares[to]];
+  // Castling takes nothing, though a Chess960 king may go onto its rook.
+  int gain = move_is_castle(move) ? 0 : piece_value[board->squares[to]];
   if (move_is_promote(move)) gain += value - value_pawn;
   if (move_is_en_passant(move)) {
     gain += value_pawn;
@@ -182,7 +183,7 @@ TEST(See, MatchesThePlainWalkOnRandomPositions) {
     gen_moves(&list, board);
     for (int i = 0; i < list.size; i++) {
       ASSERT_EQ(see_move(list.moves[i], board), reference_see(list.moves[i], board))
-          << board_picture(board) << move_text(list.moves[i]);
+          << board_picture(board) << move_text(list.moves[i], board);
       expect_threshold_answers(list.moves[i], board, board_picture(board));
       moves++;
     }
@@ -286,7 +287,7 @@ TEST(See, MatchesThePlainWalkOnCrowdedRandomBoards) {
     for (int i = 0; i < list.size; i++) {
       move_t move = list.moves[i];
       ASSERT_EQ(see_move(move, board.get()), reference_see(move, board.get()))
-          << fen << " " << move_text(move);
+          << fen << " " << move_text(move, board.get());
       expect_threshold_answers(move, board.get(), fen);
       exchanges += board->squares[move_to(move)] != empty;
     }

@@ -39,6 +39,36 @@ TEST(Perft, PublishedCounts) {
   }
 }
 
+// Chess960 positions, counted by Chess960 rules; the figures agree with
+// Stockfish's and python-chess's counts (bench/chess960_perft.py checks
+// deeper ones against both).
+const PerftCase chess960_cases[] = {
+    {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+     {20, 400, 9006, 201143, 4975808}},  // start 0
+    {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFca - 0 1",
+     {20, 400, 9014, 202136, 5023155}},  // double form
+    {"br2knrb/1qpp2p1/p1n1p2p/1pQ2p2/8/PP4P1/1NPPPP1P/BR2KNR1 w GBgb - 0 8",
+     {39, 973, 37260, 993278, 0}},
+    {"nnrkq2r/1pp1p1bp/3p4/3b1p2/2P3p1/N4P1Q/PP1PPBPP/N1RK1B1R b HChc - 4 7",
+     {43, 1576, 64327, 2313410, 0}},
+    // Enemy rooks and queens behind both castling rooks.
+    {"Qr1k2rR/8/8/8/8/8/8/qR1K2Rr w GBgb - 0 1", {33, 995, 34246, 1162825, 42173377}},
+    // King and rook on each other's squares, a rook crossing the king.
+    {"rkr4R/8/8/8/8/8/8/R4KR1 w GAca - 0 1", {36, 483, 14925, 290545, 9215258}},
+};
+
+TEST(Perft, Chess960Counts) {
+  init_tables_once();
+  static board_t board;
+  for (const PerftCase& c : chess960_cases) {
+    board_from_fen(&board, c.fen, true);
+    for (int depth = 1; depth <= 5; depth++) {
+      if (c.counts[depth - 1] == 0) continue;
+      EXPECT_EQ(perft(&board, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
+    }
+  }
+}
+
 std::string run(const std::string& arguments, int* status) {
   std::string output;
   FILE* pipe = popen((std::string(VESK_BINARY) + " perft " + arguments + " 2>&1").c_str(), "r");

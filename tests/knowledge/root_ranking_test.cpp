@@ -165,7 +165,7 @@ class RootRanking : public ::testing::Test {
         }
       }
       char text[8];
-      move_to_string(move, text, sizeof text);
+      move_to_string(move, board, text, sizeof text);
       ASSERT_NE(entry, nullptr) << what << " " << text;
       EXPECT_EQ(ranks[i], entry->tbRank) << what << " " << text;
       EXPECT_EQ(kind_of_score(scores[i]), kind_of_fathom(entry->tbScore))

@@ -21,6 +21,8 @@ class PvTest : public ::testing::Test {
   static move_t e7e5() {
     return move_make(square_make(file_e, rank_7), square_make(file_e, rank_5));
   }
+  // A board of standard rules: its squares do not matter to these moves' texts.
+  static inline const board_t standard_board{};
 };
 
 }  // namespace
@@ -74,11 +76,11 @@ TEST_F(PvTest, TextListsMovesThatFit) {
   for (const Case& c : cases) {
     char buffer[512];
     memset(buffer, 'x', sizeof(buffer));
-    pv_to_string(line, buffer, c.size);
+    pv_to_string(line, &standard_board, buffer, c.size);
     EXPECT_STREQ(buffer, c.text) << c.size;
   }
   pv_line empty_line = {no_move};
   char buffer[16];
-  pv_to_string(empty_line, buffer, sizeof(buffer));
+  pv_to_string(empty_line, &standard_board, buffer, sizeof(buffer));
   EXPECT_STREQ(buffer, "");
 }

@@ -52,7 +52,7 @@ class SortTest : public ::testing::Test {
   }
   std::string text(move_t m) {
     char buffer[8];
-    move_to_string(m, buffer, sizeof(buffer));
+    move_to_string(m, &board, buffer, sizeof(buffer));
     return buffer;
   }
 
