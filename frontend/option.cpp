@@ -52,6 +52,9 @@ static option_row option_table[] = {
     {option_move_overhead,                 true,  "0",               "spin",    0,        5000, nullptr,                              nullptr},
     {option_clear_hash,                    true,  "",                "button",  0,           0, nullptr,                              nullptr},
     {option_syzygy_path,                   true,  option_empty_text, "string",  0,           0, nullptr,                              nullptr},
+    // Chess960 rules for the positions that follow (board_from_fen), with
+    // castling written as the king taking its own rook.
+    {option_uci_chess960,                  true,  "false",           "check",   0,           0, nullptr,                              nullptr},
     {option_uci_limit_strength,            true,  "false",           "check",   0,           0, nullptr,                              nullptr},
     {option_uci_elo,                       true,  "1700",            "spin", strength_elo_min, strength_elo_max, nullptr,             nullptr},
     {option_uci_show_wdl,                  true,  "false",           "check",   0,           0, nullptr,                              nullptr},

@@ -60,6 +60,7 @@ constexpr const char* option_threads                       = "Number of Threads"
 constexpr const char* option_move_overhead                 = "Move Overhead";
 constexpr const char* option_clear_hash                    = "Clear Hash";
 constexpr const char* option_syzygy_path                   = "SyzygyPath";
+constexpr const char* option_uci_chess960                  = "UCI_Chess960";
 constexpr const char* option_uci_limit_strength            = "UCI_LimitStrength";
 constexpr const char* option_uci_elo                       = "UCI_Elo";
 constexpr const char* option_uci_show_wdl                  = "UCI_ShowWDL";

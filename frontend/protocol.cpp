@@ -209,14 +209,15 @@ void parse_position(char* line) {
   board_t* board = &search_limits.board;
   char* text = skip_blanks(line + strlen("position"));
   char* moves;
+  bool chess960 = option_get_bool(option_uci_chess960);
   if (word_is(text, "fen")) {
     char* fen = skip_blanks(text + strlen("fen"));
     moves = find_moves_word(fen);
     if (moves != nullptr) moves[-1] = '\0';
-    board_from_fen(board, fen);
+    board_from_fen(board, fen, chess960);
     fullmove = fen_fullmove(fen);
   } else {
-    board_from_fen(board, start_fen);
+    board_from_fen(board, start_fen, chess960);
     fullmove = 1;
     if (word_is(text, "startpos")) text += strlen("startpos");
     moves = find_moves_word(text);

@@ -120,6 +120,9 @@ int64_t find_pos(uint64_t key) {
 
 move_t book_move(const board_t* board) {
   if (book_file == nullptr || book_entries == 0) return no_move;
+  // The book's lines are standard chess: in a Chess960 game its keys would
+  // match only by accident and its castling is a different move.
+  if (board->chess960) return no_move;
 
   int64_t index = find_pos(board->key);
   if (index >= book_entries) return no_move;

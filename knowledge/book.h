@@ -39,5 +39,6 @@ uint64_t read_integer(FILE* file, int size);
 void read_entry(book_entry* entry, int64_t index);
 int64_t find_pos(uint64_t key);
 
-// A legal move of the position taken from the book, or no_move.
+// A legal move of the position taken from the book, or no_move (always on a
+// board set up by Chess960 rules).
 move_t book_move(const board_t* board);

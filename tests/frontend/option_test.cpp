@@ -36,6 +36,7 @@ TEST_F(OptionTest, DefaultsReadThroughTheTypedReaders) {
   EXPECT_STREQ(option_get_string("BookFile"), "performance.bin");
   EXPECT_STREQ(option_get_string("NullMove Pruning"), "Always");
   EXPECT_STREQ(option_get_string("Bitbases Path"), "c:/egbb/");
+  EXPECT_FALSE(option_get_bool("UCI_Chess960"));
 }
 
 TEST_F(OptionTest, FindIsCaseInsensitiveAndExact) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "frontend/startup.h"
 #include "search/search.h"
@@ -119,6 +120,31 @@ TEST_F(PositionTest, FenOrStartposInsideTheMovesEndsTheList) {
       {"position startpos fen 8/8/8/4k3/8/8/2KQ4/8 w - - 0 1 moves e2e4", after_e4},
   };
   for (const Case& c : cases) expect_position(c.line, c.fen);
+}
+
+// With UCI_Chess960 on, the FEN is read by Chess960 rules and castling is the
+// king taking its own rook, from the standard start too; a king's two-square
+// step is then no move and ends the walk.
+TEST_F(PositionTest, Chess960RulesWithTheOption) {
+  option_set(option_uci_chess960, "true");
+  struct Case {
+    const char* line;
+    const char* fen;
+  };
+  const Case cases[] = {
+      {"position fen r3k2r/8/8/8/8/8/8/1R3KR1 w GBha - 0 1 moves f1g1 e8a8",
+       "2kr3r/8/8/8/8/8/8/1R3RK1 w - - 2 2"},
+      {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1h1",
+       "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4"},
+      {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1g1 e8h8",
+       "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"},
+  };
+  for (const Case& c : cases) expect_position(c.line, c.fen);
+  EXPECT_TRUE(search_limits.board.chess960);
+  option_set(option_uci_chess960, "false");
+  char line[] = "position startpos";
+  parse_position(line);
+  EXPECT_FALSE(search_limits.board.chess960);
 }
 
 TEST(PositionDeathTest, MalformedFenIsFatal) {

@@ -103,6 +103,7 @@ std::string option_listing(const std::string& multipv, const std::string& book_f
          "option name Move Overhead type spin default 0 min 0 max 5000\n"
          "option name Clear Hash type button\n"
          "option name SyzygyPath type string default <empty>\n"
+         "option name UCI_Chess960 type check default false\n"
          "option name UCI_LimitStrength type check default false\n"
          "option name UCI_Elo type spin default 1700 min 1350 max 2200\n"
          "option name UCI_ShowWDL type check default false\n";
@@ -281,6 +282,30 @@ TEST(Uci, EndOfInputDuringASearchGetsItsBestMove) {
   // waits for a stop that never comes.
   EngineRun run = run_engine("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\n");
   EXPECT_EQ(without_info(run.out), "bestmove 0000\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+// With UCI_Chess960 on, positions are read by Chess960 rules and castling is
+// read and written as the king taking its own rook: in the moves of a
+// position, in searchmoves, in the principal variation and in bestmove.
+TEST(Uci, Chess960CastlingIsTheKingTakingItsRook) {
+  EngineRun run = run_engine(
+      "setoption name UCI_Chess960 value true\n"
+      "position fen 1r2k2r/pppppppp/8/8/8/8/PPPPPPPP/1R2K2R w HBhb - 0 1 moves e1g1\n"
+      "go depth 2 searchmoves e1g1 e1b1\n"
+      "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5\n"
+      "go depth 1 searchmoves e1g1 e1h1\n"
+      "setoption name UCI_Chess960 value false\n"
+      "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5\n"
+      "go depth 1 searchmoves e1h1 e1g1\n");
+  // e1g1 is no castling by these rules, so the first position's moves stop
+  // before it, and of its search moves only the king taking its b1 rook is
+  // legal.
+  EXPECT_NE(run.out.find(" pv e1b1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("bestmove e1b1 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("bestmove e1h1 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("bestmove e1g1 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
 

@@ -70,6 +70,15 @@ TEST_F(EngineKnowledge, BookMoveIsPlayedWithoutSearch) {
   EXPECT_EQ(out.find("bestmove g1h3"), std::string::npos) << out;
 }
 
+// A Chess960 game leaves the book alone, even from the standard start.
+TEST_F(EngineKnowledge, Chess960GamesLeaveTheBookAlone) {
+  write_start_book(dir + "performance.bin");
+  std::string out = run_engine(
+      dir, "setoption name UCI_Chess960 value true\nposition startpos\ngo depth 4\nquit\n");
+  EXPECT_NE(out.find("info depth 4"), std::string::npos) << out;
+  EXPECT_EQ(out.find("bestmove g1h3"), std::string::npos) << out;
+}
+
 TEST_F(EngineKnowledge, BookFileOptionTakesEffectAtOnce) {
   write_start_book(dir + "other.bin");
   std::string out = run_engine(dir,
