@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* main_usage =
-    "[perft DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]";
+    "[perft [--chess960] DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]";
 
 int help_command(int, char**) {
   printf("usage: vesk %s\n", main_usage);
@@ -24,7 +24,8 @@ int help_command(int, char**) {
   printf("Modes:\n");
   printf("  vesk %s\n", perft_usage);
   printf(
-      "      the move paths of DEPTH plies from FEN (default: the start position), per root move\n");
+      "      the move paths of DEPTH plies from FEN (default: the start position), per root move;\n");
+  printf("      --chess960 reads and plays the position by Chess960 rules\n");
   printf("  vesk %s\n", bench_usage);
   printf(
       "      fixed-depth searches over fixed positions; the node total is the search's signature\n");

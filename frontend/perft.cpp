@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "board/fen.h"
@@ -54,12 +55,14 @@ void perft_divide(board_t* board, int depth) {
 }
 
 int perft_command(int argc, char** argv) {
+  bool chess960 = argc >= 1 && strcmp(argv[0], perft_chess960_word) == 0;
+  if (chess960) argc--, argv++;
   int depth = 0;
   if (argc < 1 || !mode_number(argv[0], 1, perft_depth_max, &depth)) return mode_usage(perft_usage);
   const std::string fen = mode_fen(argc, argv, 1);
 
   static board_t board;  // too large for a comfortable stack frame
-  board_from_fen(&board, fen.c_str());
+  board_from_fen(&board, fen.c_str(), chess960);
   perft_divide(&board, depth);
   return 0;
 }

@@ -62,14 +62,14 @@ TEST(CommandLine, BadArgumentsGetOneUsageLineAndStatus2) {
       {"bench 2x", "usage: vesk bench [DEPTH]"},
       {"bench 0", "usage: vesk bench [DEPTH]"},
       {"bench 1 2", "usage: vesk bench [DEPTH]"},
-      {"perft", "usage: vesk perft DEPTH [FEN]"},
-      {"perft 2x", "usage: vesk perft DEPTH [FEN]"},
-      {"perft 65", "usage: vesk perft DEPTH [FEN]"},
+      {"perft", "usage: vesk perft [--chess960] DEPTH [FEN]"},
+      {"perft 2x", "usage: vesk perft [--chess960] DEPTH [FEN]"},
+      {"perft 65", "usage: vesk perft [--chess960] DEPTH [FEN]"},
       {"eval --speed 0", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
       {"eval --speed 2x", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
       {"eval --speed 1 2", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
       {"frobnicate",
-       "usage: vesk [perft DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]"},
+       "usage: vesk [perft [--chess960] DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]"},
   };
   for (const Case& c : cases) {
     ModeRun run = run_vesk(c.arguments);
@@ -82,8 +82,9 @@ TEST(CommandLine, BadArgumentsGetOneUsageLineAndStatus2) {
 TEST(CommandLine, HelpListsEveryMode) {
   ModeRun run = run_vesk("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* mode : {"vesk perft DEPTH [FEN]", "vesk bench [DEPTH]", "vesk eval [FEN]",
-                           "eval --speed [ROUNDS]", "vesk --help", "vesk --version"}) {
+  for (const char* mode :
+       {"vesk perft [--chess960] DEPTH [FEN]", "vesk bench [DEPTH]", "vesk eval [FEN]",
+        "eval --speed [ROUNDS]", "vesk --help", "vesk --version"}) {
     EXPECT_NE(run.out.find(mode), std::string::npos) << mode << " in\n" << run.out;
   }
 }

@@ -97,12 +97,29 @@ TEST(Perft, CommandPrintsTheDivideFormat) {
       << output;
 }
 
+// --chess960 reads the castling field by Chess960 rules and writes castling
+// as the king taking its rook; without it the same field is a bad FEN.
+TEST(Perft, CommandCountsByChess960Rules) {
+  int status = 0;
+  std::string output = run("--chess960 2 '4k3/8/8/8/8/8/8/6KR w H - 0 1'", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(output.find("\ng1h1: 3\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Nodes searched: 53\n"), std::string::npos) << output;
+  output = run("--chess960 3", &status);
+  EXPECT_NE(output.find("Nodes searched: 8902\n"), std::string::npos) << output;
+  output = run("2 '4k3/8/8/8/8/8/8/6KR w H - 0 1'", &status);
+  EXPECT_NE(output.find("board_from_fen(): bad FEN (pos=22)"), std::string::npos) << output;
+  output = run("--chess960", &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << output;
+}
+
 TEST(Perft, CommandRejectsABadDepth) {
   for (const char* arguments : {"", "0", "x", "3x", "65", "-2"}) {
     int status = 0;
     std::string output = run(arguments, &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
-    EXPECT_NE(output.find("usage: vesk perft DEPTH [FEN]"), std::string::npos) << arguments;
+    EXPECT_NE(output.find("usage: vesk perft [--chess960] DEPTH [FEN]"), std::string::npos)
+        << arguments;
   }
   int status = 0;
   std::string output = run("1 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1'", &status);
