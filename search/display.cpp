@@ -161,6 +161,8 @@ void display_clear(bool show_wdl, int material) {
   display.chain_depth = 0;
   display.unsent = false;
   display.blocks_sent = 0;
+  display.main_depth = 0;
+  display.held = false;
 }
 
 bool display_record(const search_result_t& result, const board_t* board, int k, int thread,
@@ -229,7 +231,18 @@ void display_score(char* text, int size, int value, bound_t bound, bool show_wdl
   snprintf(text + length, size - length, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
 }
 
+bool display_main_iteration(int depth) {
+  display.main_depth = depth;
+  return display.held && display.first.depth <= depth;
+}
+
 void display_send(int lines) {
+  if (display.first_thread != 0 && display.first.depth > display.main_depth) {
+    display.unsent = true;
+    display.held = true;
+    return;
+  }
+  display.held = false;
   display.unsent = false;
   if (!send_enabled()) return;
   display.blocks_sent++;

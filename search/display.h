@@ -52,6 +52,12 @@ struct display_t {
   int chain_depth;
   bool unsent;      // a change that no printed block shows yet
   int blocks_sent;  // blocks printed in this search
+  // The iteration the main thread has announced last ("info depth D"). A
+  // block whose line 1 is deeper (a helper ahead of the main thread) is
+  // held back until the main thread announces that depth or the search
+  // ends, so that the depths shown never go back.
+  int main_depth;
+  bool held;
   // "UCI_ShowWDL": every score is followed by its win, draw and loss
   // chances, from the score and the searched position's material.
   bool show_wdl;
@@ -84,8 +90,14 @@ bool display_record(const search_result_t& result, const board_t* board, int k, 
 // then marked unsent.
 bool display_pass_done(int k, int depth, int lines);
 
-// Prints the block of up to `lines` lines and marks everything as sent.
+// Prints the block of up to `lines` lines and marks everything as sent,
+// unless line 1 is deeper than the main thread's iteration: then the block
+// is held back.
 void display_send(int lines);
+
+// The main thread announces iteration `depth`. True when a block held back
+// may be printed now.
+bool display_main_iteration(int depth);
 
 // The "nps" of a line that shows these nodes after this many seconds: their
 // quotient, the time taken as at least nps_time_min, so that the first lines

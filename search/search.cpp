@@ -14,6 +14,7 @@
 #include "eval/pawn.h"
 #include "eval/wdl.h"
 #include "frontend/option.h"
+#include "frontend/util.h"
 #include "knowledge/book.h"
 #include "knowledge/probe.h"
 #include "search/display.h"
@@ -62,7 +63,16 @@ static void display_reset() {
 // shows the final lines.
 static void display_flush() {
   std::lock_guard<std::mutex> lock(report_lock);
+  display_main_iteration(depth_max);
   if (display.unsent) display_send(search_limits.multipv + 1);
+}
+
+// The main thread's "info depth D" line, which lets a helper's line 1 of
+// that depth, held back until now, be shown after it.
+static void report_iteration_start(int depth) {
+  std::lock_guard<std::mutex> lock(report_lock);
+  if (send_enabled()) send("info depth %d", depth);
+  if (display_main_iteration(depth)) display_send(search_limits.multipv + 1);
 }
 
 // Threads that can search now: the current "Number of Threads", but only
@@ -274,7 +284,7 @@ static void main_iterations() {
 
   for (int depth = 1; depth <= depth_max; depth++) {
     state.multipv = 0;
-    search_report("info depth %d", depth);
+    report_iteration_start(depth);
 
     for (int k = 0; k <= search_limits.multipv; k++) {
       state.multipv = k;
@@ -333,6 +343,14 @@ static void main_iterations() {
 static void helper_iterations(int thread) {
   thread_state_t& state = thread_state[thread];
   for (int depth = 1; depth <= depth_max; depth++) {
+    // A depth limit holds for the helpers too: what is shown and played for
+    // "go depth N" is never deeper than N, however far ahead a helper could
+    // run. While the search is infinite no limit applies, as for the main
+    // thread.
+    if (search_limits.depth_is_limited && depth > search_limits.depth_limit &&
+        !search_limits.infinite) {
+      return;
+    }
     state.depth = depth;
     thread_control[thread].can_stop = true;
     board_copy(&state.board, &search_limits.board);

@@ -30,6 +30,9 @@ class SearchReport : public ::testing::Test {
   void SetUp() override {
     search_clear();
     display_clear(false, 0);
+    // The main thread is past every depth used here, so that no block is
+    // held back for it (HelperLineAheadOfTheMainThreadWaitsForIt).
+    display_main_iteration(63);
     search_limits.multipv = 0;
     for (int t = 0; t < thread_slots; t++) {
       thread_state[t].multipv = 0;
@@ -279,6 +282,30 @@ TEST_F(SearchReport, FirstLineEntersOnlyWhenDeeperOrBetter) {
     EXPECT_EQ(display.first.depth, c.shown ? c.depth : 5);
     EXPECT_EQ(display.first.move, move(c.shown ? "d2d4" : "e2e4"));
   }
+}
+
+// A helper's line 1 deeper than the iteration the main thread has announced
+// is recorded at once but shown only once the main thread announces that
+// depth, so that the main thread's own lines of the iterations before (its
+// summaries) never come after a deeper line.
+TEST_F(SearchReport, HelperLineAheadOfTheMainThreadWaitsForIt) {
+  display_main_iteration(2);
+  EXPECT_EQ(report(0, 0, 2, 10, bound_exact, {"e2e4"}).size(), 1u);
+  EXPECT_TRUE(report(1, 0, 4, 20, bound_exact, {"d2d4"}).empty());
+  EXPECT_EQ(display.first.move, move("d2d4"));  // what bestmove would play
+  EXPECT_FALSE(display_main_iteration(3));
+  EXPECT_TRUE(pass_done(0, 3).empty());
+  EXPECT_TRUE(display_main_iteration(4));
+  testing::internal::CaptureStdout();
+  display_send(1);
+  std::vector<std::string> lines = captured_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(" depth 4 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" pv d2d4"), std::string::npos) << lines[0];
+  // The main thread's own line of a depth it has announced is never held.
+  SetUp();
+  display_main_iteration(1);
+  EXPECT_EQ(report(0, 0, 1, 10, bound_exact, {"e2e4"}).size(), 1u);
 }
 
 // A tie that hands line 1 to a lower thread index is not printed again

@@ -652,6 +652,62 @@ TEST_F(SearchEngine, QueenDenseDepthAndMateLimitsEndOnTheirOwn) {
   }
 }
 
+// "go depth N" and "go mate N" with several threads: every line shown and
+// the move played come from results of depth N at most (2N - 1 for mate),
+// and the depths of the result lines shown (the PV lines and the main
+// thread's iteration summaries) never go back. Before, the helpers
+// searched on past the limit while the main thread finished it: "go depth
+// 1" from the start showed depths 1 1 1 2 3 4 5 6 and played the depth-6
+// move, and the main thread's own depth-1 summary came after a helper's
+// depth-4 line.
+TEST_F(SearchEngine, DepthLimitHoldsForEveryThread) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    int depth;
+  };
+  const Case cases[] = {
+      {start_position, "go depth 1", 1},
+      {"8/8/8/4k3/8/8/2KQ4/8 w - - 0 1", "go depth 3", 3},
+      {"8/8/8/4k3/8/8/2KQ4/8 w - - 0 1", "go mate 2", 3},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "go depth 4", 4},
+      // No depth limit: the order of the depths alone.
+      {start_position, "go movetime 300", 63},
+  };
+  for (const Case& c : cases) {
+    for (const char* threads : {"2", "4"}) {
+      for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE(std::string(c.fen) + ", " + c.go + ", threads " + threads);
+        EnginePipe pipe;
+        pipe.send(std::string("setoption name Number of Threads value ") + threads);
+        pipe.send("position fen " + std::string(c.fen));
+        pipe.send(c.go);
+        std::string best = pipe.wait_for(is_bestmove);
+        ASSERT_FALSE(best.empty()) << "no bestmove";
+        int shown = 0;
+        std::string last_first_move;
+        for (const std::string& line : pipe.lines()) {
+          if (!starts_with(line, "info depth ") && !starts_with(line, "info multipv ")) continue;
+          int depth = std::stoi(word_after(line + " ", "depth"));
+          EXPECT_LE(depth, c.depth) << line;
+          // An iteration's first line ("info depth D" alone) announces the
+          // depth begun; the others report results.
+          if (line.find(" seldepth ") == std::string::npos) continue;
+          EXPECT_GE(depth, shown) << line;
+          shown = std::max(shown, depth);
+          if (starts_with(line, "info multipv 1 ")) {
+            std::string pv = line.substr(line.find(" pv ") + 4);
+            last_first_move = pv.substr(0, pv.find(' '));
+          }
+        }
+        EXPECT_EQ(word_after(" " + best + " ", "bestmove"), last_first_move) << best;
+        pipe.send("quit");
+        EXPECT_EQ(pipe.finish(), 0);
+      }
+    }
+  }
+}
+
 // What a stopped search keeps for after it: the lines that follow the stop
 // run in order once the best move is out, as a GUI's stop, position, go
 // expects.
