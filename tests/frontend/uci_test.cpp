@@ -301,10 +301,15 @@ TEST(Uci, Chess960CastlingIsTheKingTakingItsRook) {
   // e1g1 is no castling by these rules, so the first position's moves stop
   // before it, and of its search moves only the king taking its b1 rook is
   // legal.
+  // A depth-1 search has no ponder move to give: the move may end the line.
+  auto has_bestmove = [&run](const std::string& move) {
+    return run.out.find("bestmove " + move + " ") != std::string::npos ||
+           run.out.find("bestmove " + move + "\n") != std::string::npos;
+  };
   EXPECT_NE(run.out.find(" pv e1b1"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("bestmove e1b1 "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("bestmove e1h1 "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("bestmove e1g1 "), std::string::npos) << run.out;
+  EXPECT_TRUE(has_bestmove("e1b1")) << run.out;
+  EXPECT_TRUE(has_bestmove("e1h1")) << run.out;
+  EXPECT_TRUE(has_bestmove("e1g1")) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
