@@ -24,6 +24,8 @@ bool castle_pattern_enabled;
 int mobility_target[2][256];
 int king_attack_weight[256];
 
+cache_threads_t<eval_entry_t> eval_tables = {nullptr, 0};
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -671,14 +673,25 @@ void passer_terms(const board_t* board, const pawn_entry_t* pawn_info, int me, i
 
 // ---------------------------------------------------------------------------
 
+// Whether a lazy estimate is far enough outside the window to be the answer.
+inline bool lazy_exit(int estimate, int alpha, int beta) {
+  return estimate - lazy_eval_margin >= beta || estimate + lazy_eval_margin <= alpha;
+}
+
 inline int blend(int opening, int endgame, int phase) {
   return (endgame * phase + opening * (phase_endgame - phase)) / phase_endgame;
 }
 
 // The evaluation proper; the report mode records every term on the way and
 // never takes the lazy exit. The search's instance has no report code at all.
+// The search's instance also tells the caller the lazy estimate through
+// *lazy (eval_unknown where the lazy exit cannot be taken: a drawn ending,
+// few pieces, the exit off); whether the exit was taken follows from the
+// estimate and the window.
 template <bool report>
-int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* breakdown) {
+int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* breakdown,
+              int* lazy) {
+  if constexpr (!report) *lazy = eval_unknown;
   material_entry_t mat_info;
   pawn_entry_t pawn_info;
 
@@ -722,11 +735,11 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
   if constexpr (!report) {
     if (lazy_eval_enabled && board->piece_count[white] > lazy_piece_count &&
         board->piece_count[black] > lazy_piece_count) {
-      const int lazy = sign * blend(o, e, phase);
-      if (lazy - lazy_eval_margin >= beta || lazy + lazy_eval_margin <= alpha) return lazy;
+      *lazy = sign * blend(o, e, phase);
+      if (lazy_exit(*lazy, alpha, beta)) return *lazy;
     }
   } else {
-    (void)alpha, (void)beta;
+    (void)alpha, (void)beta, (void)lazy;
   }
 
   o0 = o, e0 = e;
@@ -794,13 +807,46 @@ void eval_init() {
   }
 }
 
+void eval_alloc() { cache_alloc_threads(&eval_tables, option_get_threads(), eval_table_size); }
+
+void eval_clear(int thread) { cache_clear(&eval_tables[thread]); }
+
+void eval_clear_all() {
+  for (int thread = 0; thread < eval_tables.count; thread++) {
+    if (eval_tables[thread].table != nullptr) eval_clear(thread);
+  }
+}
+
+int eval_uncached(const board_t* board, int alpha, int beta, int thread) {
+  int lazy;
+  return eval_body<false>(board, alpha, beta, thread, nullptr, &lazy);
+}
+
 int eval(const board_t* board, int alpha, int beta, int thread) {
-  return eval_body<false>(board, alpha, beta, thread, nullptr);
+  const cache_table_t<eval_entry_t>& table = eval_tables[thread];
+  eval_entry_t* entry = &table.table[static_cast<uint32_t>(board->key) & table.mask];
+  const uint32_t lock = static_cast<uint32_t>(board->key >> 32);
+  // A lock of 0 is an unused slot's: such a key is never stored or found.
+  const bool found = entry->lock == lock && lock != 0;
+  if (found) {
+    if (entry->lazy != eval_unknown && lazy_exit(entry->lazy, alpha, beta)) return entry->lazy;
+    if (entry->full != eval_unknown) return entry->full;
+  }
+  int lazy;
+  const int value = eval_body<false>(board, alpha, beta, thread, nullptr, &lazy);
+  // An estimate outside 16 bits (never seen: it would take some twenty
+  // queens) is not kept; nor is a key of lock 0.
+  if (lock == 0 || (lazy != eval_unknown && (lazy < -eval_cache_max || lazy > eval_cache_max)))
+    return value;
+  const bool lazy_taken = lazy != eval_unknown && lazy_exit(lazy, alpha, beta);
+  if (!found) *entry = {lock, static_cast<int16_t>(lazy), eval_unknown};
+  if (!lazy_taken) entry->full = static_cast<int16_t>(value);
+  return value;
 }
 
 int eval_breakdown(const board_t* board, int thread, eval_breakdown_t* breakdown) {
   *breakdown = {};
-  breakdown->score = eval_body<true>(board, -value_inf, value_inf, thread, breakdown);
+  breakdown->score = eval_body<true>(board, -value_inf, value_inf, thread, breakdown, nullptr);
   return breakdown->score;
 }
 

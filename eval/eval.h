@@ -9,6 +9,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 
@@ -46,10 +47,36 @@ struct eval_breakdown_t {
   int score;    // what eval returns, side to move's point of view
 };
 
-void eval_parameter();
-void eval_init();  // eval_parameter, then the mobility and king-attack tables
+// Per-thread cache of evaluations (eval/cache.h), probed with the board's
+// key. The lazy exit makes the answer depend on the window, so an entry
+// keeps what any window's answer is made from: the lazy estimate (or
+// eval_unknown where the exit cannot be taken) and the full evaluation
+// (eval_unknown until a window asked for it). The entries depend on the
+// evaluation's options: eval_clear_all empties them when those change.
+constexpr int16_t eval_unknown = -32768;
+constexpr int eval_cache_max = 32767;  // values kept in an entry's 16 bits
+struct eval_entry_t {
+  uint32_t lock;  // upper half of the key; 0 in an unused slot
+  int16_t lazy;
+  int16_t full;
+};
+static_assert(sizeof(eval_entry_t) == 8);
+constexpr int eval_table_size = 16384;
+extern cache_threads_t<eval_entry_t> eval_tables;
 
+void eval_parameter();
+void eval_init();   // eval_parameter, then the mobility and king-attack tables
+void eval_alloc();  // one table for each thread of "Number of Threads"
+void eval_clear(int thread);
+void eval_clear_all();  // every table made so far
+
+// The static score for the side to move. Where the score is far outside
+// the window [alpha, beta] (and the lazy exit is on), a cheaper estimate
+// from the first terms. Answered from the thread's cache when it can be:
+// the answer is eval_uncached's for the same board and window, always.
 int eval(const board_t* board, int alpha, int beta, int thread);
+// The same evaluation, worked out afresh: the test oracle of the cache.
+int eval_uncached(const board_t* board, int alpha, int beta, int thread);
 
 // The evaluation of eval with a full window, every term recorded.
 int eval_breakdown(const board_t* board, int thread, eval_breakdown_t* breakdown);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/move.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "frontend/mode.h"
@@ -85,6 +86,7 @@ void bench_run(int depth) {
     trans_clear(&transposition_table);
     pawn_clear(0);
     material_clear(0);
+    eval_clear(0);
     snprintf(line, sizeof line, "go depth %d", depth);
     parse_go(line);
 

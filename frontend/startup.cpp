@@ -53,6 +53,7 @@ void init_eval() {
   material_alloc();
   pst_init();
   eval_init();
+  eval_alloc();
 }
 
 void init_threads() {
@@ -73,4 +74,5 @@ void reread_parameters() {
   book_parameter();
   pst_init();
   eval_parameter();
+  eval_clear_all();  // its entries were worked out under the old options
 }

@@ -10,6 +10,7 @@
 #include "board/list.h"
 #include "board/move_evasion.h"
 #include "board/move_legal.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/wdl.h"
@@ -89,6 +90,7 @@ static void prepare_threads() {
   if (number_threads() <= threads_prepared) return;
   pawn_alloc();
   material_alloc();
+  eval_alloc();
   start_suspend_threads();
 }
 
@@ -98,6 +100,7 @@ void search_tables_clear() {
     sort_reset(t);
     pawn_clear(t);
     material_clear(t);
+    eval_clear(t);
   }
 }
 

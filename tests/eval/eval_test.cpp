@@ -398,6 +398,52 @@ TEST(Eval, ColourSymmetryOverRandomGames) {
   EXPECT_GT(positions, 2000);
 }
 
+// The cached evaluation answers every window as the evaluation worked out
+// afresh does, whatever windows asked for the position before: windows
+// around the lazy estimate's margin take the exit on one side and the full
+// terms on the other, so a slot goes from estimate only to both values, is
+// replaced by other keys and found again along the game.
+TEST(Eval, CacheAnswersAsTheUncachedEvaluation) {
+  init_tables_once();
+  eval_clear(0);
+  const char* starts[] = {
+      start_fen,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  std::mt19937 random(20270103);
+  auto board = std::make_unique<board_t>();
+  int answers = 0, lazy_answers = 0, full_answers = 0;
+  for (int game = 0; game < 60; game++) {
+    board_from_fen(board.get(), starts[game % 4]);
+    for (int ply = 0; ply < 100; ply++) {
+      const int exact = eval_uncached(board.get(), -full, full, 0);
+      for (int ask = 0; ask < 6; ask++) {
+        // Null windows within 400 of the full score, and now and then a full one.
+        const int alpha = ask == 5 ? -full : exact + static_cast<int>(random() % 800) - 400;
+        const int beta = ask == 5 ? full : alpha + 1;
+        const int expected = eval_uncached(board.get(), alpha, beta, 0);
+        ASSERT_EQ(eval(board.get(), alpha, beta, 0), expected)
+            << mirror_fen(board.get()) << " (mirrored), window " << alpha << " " << beta;
+        answers++;
+        (expected == exact ? full_answers : lazy_answers)++;
+      }
+      list_t list;
+      gen_legal_moves(&list, board.get());
+      if (list.size == 0 || board->halfmove_clock >= 100) break;
+      const move_t move = list.moves[random() % list.size];
+      undo_record undo;
+      move_do(board.get(), move, &undo);
+      // Back now and then, so that positions met before are asked again.
+      if (random() % 4 == 0) move_undo(board.get(), move, &undo);
+    }
+  }
+  EXPECT_GT(answers, 20000);
+  EXPECT_GT(lazy_answers, 1000);
+  EXPECT_GT(full_answers, 1000);
+}
+
 // The weights and bonuses that options set, sent far beyond their declared
 // range, evaluate exactly as at the range's ends: they are read within the
 // range, so no term is scaled by a number it was not made for (before,
