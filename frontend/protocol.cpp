@@ -242,12 +242,15 @@ void parse_position(char* line) {
 // whichever was set last (start-up loads from the first one's default).
 static const char* bitbase_path_option = option_bitbases_path;
 
+// Interfaces send SyzygyPath empty, or as their word for empty, to say that
+// there are no tables.
+static bool path_is_empty(const char* path) {
+  return path[0] == '\0' || string_equal(path, option_empty_text);
+}
+
 static void reload_bitbases() {
   const char* path = option_get_string(bitbase_path_option);
-  // Interfaces send SyzygyPath empty, or as their word for empty, to say
-  // that there are no tables.
-  if (bitbase_path_option == option_syzygy_path &&
-      (path[0] == '\0' || string_equal(path, option_empty_text))) {
+  if (bitbase_path_option == option_syzygy_path && path_is_empty(path)) {
     egbb_unload();
     return;
   }
@@ -264,12 +267,21 @@ void game_set_fullmove(int number) { fullmove = number; }
 void parse_setoption(char* line) {
   const char* name = option_setoption(line);
   if (name == nullptr) return;
-  if (my_string_equal(name, option_bitbases_path)) bitbase_path_option = option_bitbases_path;
-  if (my_string_equal(name, option_syzygy_path)) bitbase_path_option = option_syzygy_path;
-  if (my_string_equal(name, option_bitbases_path) || my_string_equal(name, option_syzygy_path) ||
-      my_string_equal(name, option_bitbases_cache_size)) {
-    reload_bitbases();
+  bool reload = my_string_equal(name, option_bitbases_cache_size);
+  if (my_string_equal(name, option_bitbases_path)) {
+    bitbase_path_option = option_bitbases_path;
+    reload = true;
   }
+  // An empty SyzygyPath takes away only the tables it gave: interfaces that
+  // send every option's default after the user's "Bitbases Path" would
+  // otherwise unload the tables that path loaded.
+  if (my_string_equal(name, option_syzygy_path) &&
+      !(bitbase_path_option == option_bitbases_path &&
+        path_is_empty(option_get_string(option_syzygy_path)))) {
+    bitbase_path_option = option_syzygy_path;
+    reload = true;
+  }
+  if (reload) reload_bitbases();
   // Before the set-up the tables are empty anyway.
   if (init_done && my_string_equal(name, option_clear_hash)) search_tables_clear();
   // A size below the minimum keeps the old table.

@@ -127,6 +127,11 @@ TEST_F(SyzygyEngine, SyzygyPathIsASecondNameForTheDirectory) {
       {"SyzygyPath value " + syzygy_dir(), true, 3},
       {"Bitbases Cache Size value 16", true, 3},
       {"SyzygyPath value " + scratch[0], false, 4},
+      // An empty SyzygyPath (an interface sending every default) keeps the
+      // tables that "Bitbases Path" loaded.
+      {"Bitbases Path value " + syzygy_dir(), true, 4},
+      {"SyzygyPath value <empty>", true, 4},
+      {"SyzygyPath value ", true, 4},
   };
   EnginePipe engine;
   engine.send("setoption name Number of Threads value 1");
