@@ -6,9 +6,11 @@ its check on held-out games.
     python3 bench/wdl_fit.py fit bench/wdl_data.txt
 
 summarize reads the lines of bench/wdl_selfplay.py (game ply score material
-result) and counts wins, draws and losses per bin of 20 centipawns and 4
-units of material (a bin is named by its middle): every game whose number
-is 3 modulo 4 is held out of the fit. The summary is what the tree keeps.
+result), draws at most 16 positions of each game at random (so that a long
+game does not outweigh short ones) and counts wins, draws and losses per
+bin of 20 centipawns and 4 units of material (a bin is named by its
+middle): every game whose number is 3 modulo 4 is held out of the fit. The
+summary is what the tree keeps.
 
 fit finds the model's constants on the fit set and prints them, with the
 held-out table: per score bucket the predicted and the observed win and loss
@@ -18,14 +20,24 @@ The model, for the side to move with score s (centipawns) and material m
 (pawns 1, minor pieces 3, rooks 5, queens 9; both sides, at most 78):
 
     x = min(m, 78) / 78
-    a(m) = a0 + a1 x + a2 x^2        the score of an even chance to win
-    b(m) = b0 + b1 x + b2 x^2        how fast the chance grows with the score
-    win  = 1 / (1 + exp(-(s - a) / b))
-    loss = 1 / (1 + exp(-(-s - a) / b))
+    k(m) = k0 + k1 x
+    t = sign(s) |s|^k                the score on a scale that grows slower
+                                     than the centipawns (k below 1)
+    a(m) = a0 + a1 x + a2 x^2        t of an even chance to win
+    b(m) = b0 + b1 x + b2 x^2        how fast the chance grows with t
+    win  = 1 / (1 + exp(-(t - a) / b))
+    loss = 1 / (1 + exp(-(-t - a) / b))
     draw = 1 - win - loss
+
+A plain logistic in s (k = 1) rises too slowly around the midpoint and too
+fast in the tails, the more so the fewer men are left: in the games, a
+score of one to two pawns wins more often than it predicts, and large
+scores win less often (long endings in which the stronger side makes no
+progress).
 """
 
 import math
+import random
 import sys
 
 SCORE_BIN = 20        # centipawns per summary bin
@@ -33,20 +45,41 @@ MATERIAL_BIN = 4      # material units per summary bin
 HELD_OUT_MODULO = 4   # games with number % 4 == 3 are held out
 HELD_OUT_REST = 3
 MATERIAL_MAX = 78
-BUCKET = 50           # centipawns per bucket of the held-out table
+# At most this many positions of a game, drawn at random: a long game that
+# shuffles for a hundred plies at one score would otherwise outweigh many
+# short ones.
+POSITIONS_PER_GAME = 16
+BUCKET = 3 * SCORE_BIN  # centipawns per bucket of the held-out table
 BUCKET_MIN_POSITIONS = 200
 # Points where the engine's figures must equal the model's (its unit test).
 CHECK_POINTS = [(0, 78), (35, 78), (100, 78), (-250, 60), (100, 30), (300, 12), (-60, 6)]
 
 
-def summarize(path):
-    counts = {}
+def score_bin(score):
+    """The middle of the score's bin: bins are [m - 10, m + 10)."""
+    return math.floor((score + SCORE_BIN / 2) / SCORE_BIN) * SCORE_BIN
+
+
+def sampled_games(path):
+    """Each game's positions, at most POSITIONS_PER_GAME of them."""
+    games = {}
     with open(path) as f:
         for line in f:
             game, _ply, score, material, result = map(int, line.split())
-            part = "held" if game % HELD_OUT_MODULO == HELD_OUT_REST else "fit"
-            key = (part, round(score / SCORE_BIN) * SCORE_BIN,
-                   material // MATERIAL_BIN * MATERIAL_BIN + MATERIAL_BIN // 2)
+            games.setdefault(game, []).append((score, material, result))
+    for game in sorted(games):
+        positions = games[game]
+        if len(positions) > POSITIONS_PER_GAME:
+            positions = random.Random(game).sample(positions, POSITIONS_PER_GAME)
+        yield game, positions
+
+
+def summarize(path):
+    counts = {}
+    for game, positions in sampled_games(path):
+        part = "held" if game % HELD_OUT_MODULO == HELD_OUT_REST else "fit"
+        for score, material, result in positions:
+            key = (part, score_bin(score), material // MATERIAL_BIN * MATERIAL_BIN + MATERIAL_BIN // 2)
             row = counts.setdefault(key, [0, 0, 0])
             row[1 - result] += 1  # result 1 -> wins, 0 -> draws, -1 -> losses
     print("# part score material wins draws losses")
@@ -75,6 +108,7 @@ def sigmoid(z):
 
 def model(p, score, material):
     x = min(material, MATERIAL_MAX) / MATERIAL_MAX
+    score = math.copysign(abs(score) ** (p[6] + p[7] * x), score)
     a = p[0] + p[1] * x + p[2] * x * x
     b = p[3] + p[4] * x + p[5] * x * x
     b = max(b, 1.0)
@@ -133,7 +167,7 @@ def nelder_mead(f, start, step, iterations=3000, tolerance=1e-7):
 def held_out_table(p, rows):
     buckets = {}
     for score, material, w, d, l in rows:
-        key = math.floor((score + BUCKET / 2) / BUCKET) * BUCKET
+        key = math.floor((score + BUCKET / 2) / BUCKET) * BUCKET  # bins never straddle buckets
         win, _draw, loss = model(p, score, material)
         n = w + d + l
         b = buckets.setdefault(key, [0, 0, 0, 0.0, 0.0])
@@ -160,14 +194,16 @@ def fit(path):
     rows = read_summary(path)
     positions = sum(w + d + l for _s, _m, w, d, l in rows["fit"])
     held = sum(w + d + l for _s, _m, w, d, l in rows["held"])
-    start = [150.0, 0.0, 0.0, 100.0, 0.0, 0.0]
-    step = [50.0, 50.0, 50.0, 30.0, 30.0, 30.0]
+    start = [150.0, 0.0, 0.0, 100.0, 0.0, 0.0, 1.0, 0.0]
+    step = [50.0, 50.0, 50.0, 30.0, 30.0, 30.0, 0.1, 0.1]
     p, nll = nelder_mead(lambda q: neg_log_likelihood(q, rows["fit"]), start, step)
     # A second start from the first result leaves a collapsed simplex behind.
     p, nll = nelder_mead(lambda q: neg_log_likelihood(q, rows["fit"]), p, [s / 4 for s in step])
+    # The engine keeps the constants as printed: every figure below is theirs.
+    p = [round(v, 4) for v in p]
     print(f"fit set: {positions} positions; held out: {held} positions")
     print(f"mean log loss on the fit set: {nll / positions:.4f}")
-    print("constants: a0 a1 a2 b0 b1 b2 =", " ".join(f"{v:.2f}" for v in p))
+    print("constants: a0 a1 a2 b0 b1 b2 k0 k1 =", " ".join(f"{v:.4f}" for v in p))
     for score, material in CHECK_POINTS:
         win, draw, loss = model(p, score, material)
         w, l = round(1000 * win), round(1000 * loss)

@@ -3,8 +3,9 @@
 // part of an info line).
 //
 // The model was fitted on Vesk's own self-play games (bench/wdl_selfplay.py,
-// bench/wdl_fit.py, summary in bench/wdl_data.txt): a logistic curve in the
-// score whose midpoint and slope depend on the material.
+// bench/wdl_fit.py, summary in bench/wdl_data.txt): a logistic curve in a
+// power of the score, whose power, midpoint and slope depend on the
+// material.
 //
 // Invariants: win + draw + loss = 1000, each in 0..1000; win never falls and
 // loss never rises as the score rises at the same material; a mate score or
