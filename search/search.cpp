@@ -356,9 +356,18 @@ static void helper_iterations(int thread) {
     }
     state.depth = depth;
     thread_control[thread].can_stop = true;
-    board_copy(&state.board, &search_limits.board);
-    search_full_root(&root_state[thread].root_moves, &state.board, depth,
-                     depth == 1 ? search_type_first : search_type_normal, thread);
+    // Every line the main thread searches, in its order: the lines after
+    // the first fill the table for the main thread's passes over them (a
+    // helper's own later lines are never shown). With the first line alone,
+    // a helper would run ahead where that line is cheap (a mate found) and
+    // sit idle once at the last depth while the main thread searched the
+    // others.
+    for (int k = 0; k <= search_limits.multipv; k++) {
+      state.multipv = k;
+      board_copy(&state.board, &search_limits.board);
+      search_full_root(&root_state[thread].root_moves, &state.board, depth,
+                       depth == 1 ? search_type_first : search_type_normal, thread);
+    }
     search_update_current(thread);
   }
 }

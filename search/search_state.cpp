@@ -255,6 +255,9 @@ void search_update_best(int thread) {
   int k = thread_state[thread].multipv;
   search_result_t& result = search_result[thread][k];
   take_table_score(&result);
+  // A helper's later MultiPV lines only fill the table: the main thread's
+  // own passes give the lines shown after line 1.
+  if (thread != 0 && k > 0) return;
 
   std::lock_guard<std::mutex> lock(report_lock);
 

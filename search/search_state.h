@@ -73,7 +73,7 @@ struct alignas(64) thread_state_t {
   struct timer timer;
   int max_depth;  // greatest height reached, reported as seldepth
   int depth;      // depth of the current iteration
-  int multipv;    // line being searched (always 0 for helpers)
+  int multipv;    // MultiPV line being searched, 0 for the first
   // Quiescence nodes whose depth is at least this try quiet checks; set
   // whenever the full-width search enters the quiescence search at a leaf.
   int check_threshold;

@@ -10,6 +10,7 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_legal.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "frontend/option.h"
@@ -82,6 +83,31 @@ TEST_F(SearchSmp, FewerThreadsUseOnlyTheirSlots) {
   option_set("Number of Threads", "4");
 }
 
+// With several lines asked for, the helpers search each of them as the main
+// thread does, every line a move of its own: left to the first line, they
+// would race ahead where it is cheap (a mate) and then sit idle. Each
+// helper's later lines are searched (and so fill the table), never shown.
+TEST_F(SearchSmp, HelpersSearchEveryMultiPvLine) {
+  option_set("MultiPV", "3");
+  const char* fens[] = {
+      positions[1],
+      // Black mates in three; the other lines are ordinary.
+      "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1",
+  };
+  for (const char* fen : fens) {
+    search_to_depth(fen, 7);
+    for (int t = 1; t < 4; t++) {
+      for (int k = 0; k < 3; k++) {
+        const move_t move = static_cast<move_t>(search_result[t][k].move);
+        EXPECT_TRUE(is_legal(fen, move)) << fen << " helper " << t << " line " << k + 1;
+        EXPECT_GE(search_result[t][k].depth, 1) << fen << " helper " << t << " line " << k + 1;
+        for (int j = 0; j < k; j++) EXPECT_NE(search_result[t][j].move, move) << t << " " << k;
+      }
+    }
+  }
+  option_set("MultiPV", "1");
+}
+
 // "Clear Hash" after a search of four threads: the transposition table and
 // every thread's pawn, material, killer and history tables are as new.
 TEST_F(SearchSmp, ClearingTheTablesEmptiesEveryThreadsTables) {
@@ -106,6 +132,7 @@ TEST_F(SearchSmp, ClearingTheTablesEmptiesEveryThreadsTables) {
   for (int t = 0; t < 4; t++) {
     ASSERT_GT(used_slots(pawn_tables[t]), 0) << t;
     ASSERT_GT(used_slots(material_tables[t]), 0) << t;
+    ASSERT_GT(used_slots(eval_tables[t]), 0) << t;
     ASSERT_GT(history_touched(t), 0) << t;
   }
   search_tables_clear();
@@ -113,6 +140,7 @@ TEST_F(SearchSmp, ClearingTheTablesEmptiesEveryThreadsTables) {
   for (int t = 0; t < 4; t++) {
     EXPECT_EQ(used_slots(pawn_tables[t]), 0) << t;
     EXPECT_EQ(used_slots(material_tables[t]), 0) << t;
+    EXPECT_EQ(used_slots(eval_tables[t]), 0) << t;
     EXPECT_EQ(history_touched(t), 0) << t;
   }
 }
