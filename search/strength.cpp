@@ -10,7 +10,8 @@
 namespace {
 
 // The measured anchors, by rating: between two of them the node budget is
-// interpolated geometrically, the other figures linearly. The budgets and
+// interpolated geometrically, the other figures linearly. The last anchor
+// bounds the levels just below the top, which is full strength. The budgets and
 // the noise were set by matches against a rated ladder at 10+0.1 (the
 // README's calibration table and bench/strength.sh).
 struct anchor_t {
@@ -41,14 +42,15 @@ std::mt19937_64& choice_random() {
 }  // namespace
 
 strength_level_t strength_level(int elo) {
+  if (elo >= strength_elo_max) return strength_level_t{true, 0, 1, 0, 0};
   if (elo < anchors[0].elo) elo = anchors[0].elo;
-  if (elo > anchors[anchor_count - 1].elo) elo = anchors[anchor_count - 1].elo;
   int i = 0;
   while (i + 2 < anchor_count && elo > anchors[i + 1].elo) i++;
   const anchor_t& low = anchors[i];
   const anchor_t& high = anchors[i + 1];
   double t = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
   strength_level_t level;
+  level.full = false;
   level.nodes =
       static_cast<uint64_t>(std::llround(low.nodes * std::pow(high.nodes / low.nodes, t)));
   level.lines = lerp(low.lines, high.lines, t);
@@ -81,6 +83,7 @@ int strength_choose(const int* values, int count, const strength_level_t& level,
 int strength_prepare(int threads) {
   if (!strength_is_limited()) return threads;
   strength_level_t level = strength_current_level();
+  if (level.full) return threads;
   if (!search_limits.nodes_are_limited || search_limits.node_limit > level.nodes) {
     search_limits.nodes_are_limited = true;
     search_limits.node_limit = level.nodes;
@@ -93,6 +96,8 @@ int strength_prepare(int threads) {
 
 void strength_finish() {
   if (!strength_is_limited()) return;
+  strength_level_t level = strength_current_level();
+  if (level.full) return;
   search_result_t* results = search_result[0];
   // The lines that have a move, without a move twice: a pass cut short can
   // leave line 0 of the new iteration on a move that a later line of the
@@ -109,6 +114,6 @@ void strength_finish() {
     index[count++] = k;
   }
   if (count == 0) return;
-  int chosen = index[strength_choose(values, count, strength_current_level(), choice_random())];
+  int chosen = index[strength_choose(values, count, level, choice_random())];
   if (chosen != 0) std::swap(results[0], results[chosen]);
 }

@@ -1,8 +1,9 @@
 // Playing at a chosen rating ("UCI_LimitStrength", "UCI_Elo"): a level is a
 // node budget per move and a choice among several root lines, with noise
-// on their scores that grows as the rating falls.
+// on their scores that grows as the rating falls. The top of the range is
+// the engine at full strength: no budget, its own threads and clock.
 //
-// Both limits are counted in nodes, not seconds, so a level plays the same
+// Below the top the limits are counted in nodes, not seconds, so a level plays the same
 // moves on a fast machine as on a slow one and keeps its rating when the
 // search gets faster; the clock still applies on top, so a level never
 // loses on time. A weak level answers as soon as its budget is spent.
@@ -22,6 +23,7 @@
 #include "frontend/option.h"  // strength_elo_min, strength_elo_max
 
 struct strength_level_t {
+  bool full;       // the top of the range: nothing below is used
   uint64_t nodes;  // node budget of one move
   int lines;       // root lines searched, the candidates for the move
   int noise;       // spread of the noise added to each line's score, centipawns
@@ -46,8 +48,8 @@ int strength_choose(const int* values, int count, const strength_level_t& level,
 // With the limit on, before the root is searched: the node budget (the
 // smaller of it and a "go nodes" limit) and at least the level's number of
 // lines, as far as there are root moves. Returns the number of threads the
-// search may use: one with the limit on (a level must not depend on the
-// machine's cores), else `threads`.
+// search may use: one for a level below the top (a level must not depend
+// on the machine's cores), else `threads`.
 int strength_prepare(int threads);
 
 // With the limit on, after the search: the main thread's chosen line

@@ -14,8 +14,9 @@ namespace {
 TEST(Strength, LevelsGrowStrongerWithTheRating) {
   strength_level_t weakest = strength_level(strength_elo_min);
   strength_level_t before = weakest;
-  for (int elo = strength_elo_min + 1; elo <= strength_elo_max; elo++) {
+  for (int elo = strength_elo_min + 1; elo < strength_elo_max; elo++) {
     strength_level_t level = strength_level(elo);
+    EXPECT_FALSE(level.full) << elo;
     EXPECT_GE(level.nodes, before.nodes) << elo;
     EXPECT_LE(level.lines, before.lines) << elo;
     EXPECT_LE(level.noise, before.noise) << elo;
@@ -24,9 +25,12 @@ TEST(Strength, LevelsGrowStrongerWithTheRating) {
     before = level;
   }
   EXPECT_GT(before.nodes, 100 * weakest.nodes);
-  // The top plays the search's own best move.
+  // Just below the top the search's own best move is played; the top is
+  // full strength.
   EXPECT_EQ(before.noise, 0);
   EXPECT_EQ(before.max_loss, 0);
+  EXPECT_TRUE(strength_level(strength_elo_max).full);
+  EXPECT_FALSE(weakest.full);
   EXPECT_GT(weakest.noise, 0);
   EXPECT_GT(weakest.lines, 1);
 }
@@ -43,6 +47,7 @@ TEST(Strength, RatingsOutsideTheRangeReadAsItsEnds) {
   for (const Case& c : cases) {
     strength_level_t level = strength_level(c.elo);
     strength_level_t end = strength_level(c.reads_as);
+    EXPECT_EQ(level.full, end.full) << c.elo;
     EXPECT_EQ(level.nodes, end.nodes) << c.elo;
     EXPECT_EQ(level.lines, end.lines) << c.elo;
     EXPECT_EQ(level.noise, end.noise) << c.elo;
@@ -59,7 +64,7 @@ TEST(Strength, ChoiceKeepsToMatesAndTheAllowedLoss) {
     strength_level_t level;
     bool may_play[4];
   };
-  const strength_level_t wild = {1000, 4, 400, 300};
+  const strength_level_t wild = {false, 1000, 4, 400, 300};
   const Case cases[] = {
       {"a mate is always played", {value_mate - 1, 0, 0, 0}, 4, wild, {true, false, false, false}},
       {"a distant mate too",
@@ -81,13 +86,13 @@ TEST(Strength, ChoiceKeepsToMatesAndTheAllowedLoss) {
       {"no noise plays the best line",
        {10, 10, 10, 10},
        4,
-       {1000, 4, 0, 300},
+       {false, 1000, 4, 0, 300},
        {true, false, false, false}},
       {"one line", {-500, 0, 0, 0}, 1, wild, {true, false, false, false}},
-      {"the top level",
+      {"just below the top",
        {20, 19, 18, 17},
        4,
-       strength_level(strength_elo_max),
+       strength_level(strength_elo_max - 1),
        {true, false, false, false}},
   };
   std::mt19937_64 random(2027);
