@@ -40,6 +40,7 @@ static bool string_start_with(const char* text, const char* prefix) {
 // they are not waited for and no static destructor runs under them.
 [[noreturn]] static void end_process() {
   fflush(stdout);
+  egbb_process_exit();
   _Exit(EXIT_SUCCESS);
 }
 

@@ -2,15 +2,15 @@
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-
 # behaviour sanitizers), replays the kept regression inputs, then fuzzes each
 # target for SECONDS (default 60) starting from the committed seed corpus
-# (for the Syzygy file check, also from the small shared table files, which
-# the project does not commit).
+# (for the Syzygy and Gaviota file checks, also from the small shared table
+# files, which the project does not commit).
 #   fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fen position setoption go protocol syzygy_file)
+[ ${#targets[@]} -gt 0 ] || targets=(fen position setoption go protocol syzygy_file gaviota_file)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVESK_FUZZ=ON -DVESK_TESTS=OFF >/dev/null
@@ -30,6 +30,9 @@ for target in "${targets[@]}"; do
   cp fuzz/corpus/"$target"/* "$work/$target/"
   if [ "$target" = syzygy_file ] && [ -d ../shared/data/syzygy ]; then
     find ../shared/data/syzygy -name '*.rtb?' -size -4k -exec cp {} "$work/$target/" \;
+  fi
+  if [ "$target" = gaviota_file ] && [ -d ../shared/data/gaviota ]; then
+    find ../shared/data/gaviota -name '*.gtb.cp4' -size -4k -exec cp {} "$work/$target/" \;
   fi
   if "$binary" "$work/$target" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/crash-$target-" \

@@ -160,6 +160,13 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
 
 void egbb_unload() { release_library(); }
 
+void egbb_process_exit() {
+  if (egbb_library == nullptr) return;
+  typedef void (*egbb_exit_fn_t)();
+  auto exit_fn = reinterpret_cast<egbb_exit_fn_t>(dlsym(egbb_library, "egbb_process_exit"));
+  if (exit_fn != nullptr) exit_fn();
+}
+
 int egbb_probe(const board_t* board) {
   egbb_arguments a = egbb_arguments_of(board);
   return egbb_probe_fn(a.side, a.white_king, a.black_king, a.pieces[0], a.squares[0], a.pieces[1],

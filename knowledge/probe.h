@@ -33,6 +33,11 @@ bool LoadEgbbLibrary(const char* path, int cache_size);
 // Releases the loaded library, if any: no bitbases until the next load.
 void egbb_unload();
 
+// The process ends without unloading the library (search threads may still
+// probe it): a library that exports "egbb_process_exit" (ours does) removes
+// what its load made on disk.
+void egbb_process_exit();
+
 // Whether a full-width node is worth a probe: at most five men, and for
 // five men only at about two thirds of the iteration depth (L = 2 x depth /
 // 3): at height L, or above it right after a capture, promotion or pawn

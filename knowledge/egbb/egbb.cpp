@@ -97,6 +97,14 @@ EGBB_EXPORT void load_egbb_5men(const char* path, int cache_size, int load_mode)
 
 EGBB_EXPORT int egbb_tables_found() { return tables_found; }
 
+// The process is about to end without unloading the library (its threads
+// may still probe): whatever the load made on disk goes now.
+EGBB_EXPORT void egbb_process_exit() {
+#if EGBB_WITH_GAVIOTA
+  gaviota_process_exit();
+#endif
+}
+
 namespace {
 
 // The answer from the readers, for a position the guard let through.

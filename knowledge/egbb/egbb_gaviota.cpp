@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <gtb-probe.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -10,10 +13,9 @@
 
 #include "knowledge/egbb/egbb_score.h"
 #include "knowledge/egbb/egbb_symbols.h"
+#include "knowledge/egbb/gaviota_file.h"
 
 namespace {
-
-constexpr const char* file_suffix = ".gtb.cp4";
 
 // The reader's own piece types, indexed by egbb kind.
 constexpr unsigned char reader_kind[egbb_kind_count + 1] = {
@@ -34,26 +36,84 @@ gaviota_init_fn gaviota_init() {
 std::mutex reader_lock;
 const char** reader_paths = nullptr;
 
+void remove_farm();
+
 void release_reader() {
   if (tbcache_is_on()) tbcache_done();
   if (tb_is_initialized()) tb_done();
   if (reader_paths != nullptr) reader_paths = tbpaths_done(reader_paths);
+  remove_farm();
 }
 
-int table_files_in(const char* path) {
-  DIR* listing = opendir(path);
-  if (listing == nullptr) return 0;
-  int files = 0;
-  const size_t suffix_length = strlen(file_suffix);
-  while (dirent* entry = readdir(listing)) {
-    size_t length = strlen(entry->d_name);
-    if (length > suffix_length &&
-        strcmp(entry->d_name + length - suffix_length, file_suffix) == 0) {
-      files++;
+// The farm of links to the usable files, when some file the reader would
+// have taken is not usable (see gaviota_load); empty when none is made.
+std::string farm;
+std::vector<std::string> farm_links;
+
+void remove_farm() {
+  for (const std::string& link : farm_links) unlink(link.c_str());
+  farm_links.clear();
+  if (!farm.empty()) rmdir(farm.c_str());
+  farm.clear();
+}
+
+// The files the reader is to be given: by table name, the first usable
+// file in the directories' order. A name whose first file (the one the
+// reader would open) is not usable means that the reader needs a farm.
+struct table_choice {
+  std::vector<std::string> names;
+  std::vector<std::string> files;  // full names of the chosen files
+  bool needs_farm = false;
+};
+
+table_choice choose_tables(const std::vector<std::string>& directories) {
+  table_choice choice;
+  for (const std::string& directory : directories) {
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) continue;
+    while (dirent* entry = readdir(listing)) {
+      gaviota_table_name table;
+      if (!gaviota_name_read(entry->d_name, &table)) continue;
+      std::string name = entry->d_name;
+      bool chosen = false;
+      for (const std::string& known : choice.names) chosen = chosen || known == name;
+      if (chosen) continue;
+      std::string file = directory;
+      file += '/';
+      file += name;
+      if (!gaviota_file_valid(file.c_str(), table)) {
+        choice.needs_farm = true;
+        continue;
+      }
+      choice.names.push_back(name);
+      choice.files.push_back(file);
     }
+    closedir(listing);
   }
-  closedir(listing);
-  return files;
+  return choice;
+}
+
+// A directory of its own holding a link to each chosen file under its
+// table name: the reader opens files by name, so this is how an unusable
+// file is kept from it while the others stay in use.
+bool make_farm(const table_choice& choice) {
+  const char* base = getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vesk-gaviota-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) return false;
+  farm = name.data();
+  for (size_t i = 0; i < choice.files.size(); i++) {
+    char* target = realpath(choice.files[i].c_str(), nullptr);
+    if (target == nullptr) continue;
+    std::string link = farm;
+    link += '/';
+    link += choice.names[i];
+    if (symlink(target, link.c_str()) == 0) farm_links.push_back(link);
+    free(target);
+  }
+  return true;
 }
 
 // The directories of a path, separated by ':' as for the Syzygy reader;
@@ -78,15 +138,24 @@ void gaviota_release() {
   release_reader();
 }
 
+void gaviota_process_exit() {
+  std::lock_guard<std::mutex> guard(reader_lock);
+  remove_farm();
+}
+
 int gaviota_load(const char* path, size_t cache_bytes) {
   std::lock_guard<std::mutex> guard(reader_lock);
   release_reader();
-  const std::vector<std::string> directories = directories_of(path);
-  int files = 0;
-  for (const std::string& directory : directories) files += table_files_in(directory.c_str());
+  std::vector<std::string> directories = directories_of(path);
+  const table_choice choice = choose_tables(directories);
+  const int files = static_cast<int>(choice.files.size());
   if (files == 0) return 0;
   gaviota_init_fn init = gaviota_init();
   if (init == nullptr) return 0;
+  if (choice.needs_farm) {
+    if (!make_farm(choice)) return 0;
+    directories.assign(1, farm);
+  }
   reader_paths = tbpaths_init();
   for (const std::string& directory : directories) {
     reader_paths = tbpaths_add(reader_paths, directory.c_str());

@@ -172,6 +172,26 @@ TEST_F(EngineBitbases, PathChangeReloads) {
   EXPECT_EQ(out.find("score mate"), std::string::npos) << out;
 }
 
+// The reproduction: an empty kqk.gtb.cp4 crashed the engine at the
+// first probe of K+Q against K. Alone in its directory it is now a failed
+// load; beside the good files it is left out while they still answer.
+TEST_F(EngineBitbases, DamagedGaviotaFileIsLeftOut) {
+  const std::string kqk = "8/8/8/4k3/8/8/2KQ4/8 w - - 0 1";
+  std::string only_damaged = make_scratch_dir("vesk_engine_damaged_");
+  std::ofstream(only_damaged + "kqk.gtb.cp4").close();
+  std::string input = "setoption name Bitbases Path value " + only_damaged + "\nisready\n" +
+                      "position fen " + kqk + "\ngo depth 3\n";
+  std::string out = run_engine(dir, input);
+  EXPECT_EQ(count_of(out, "EgbbProbe not Loaded!\n"), 2) << out;
+  EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
+  std::filesystem::remove_all(only_damaged);
+
+  std::filesystem::remove(bitbases + "kqk.gtb.cp4");
+  std::ofstream(bitbases + "kqk.gtb.cp4").close();
+  EXPECT_EQ(search("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 6), "score mate 11");
+  EXPECT_EQ(search(kqk, 3).find("score mate"), std::string::npos);  // searched, not probed
+}
+
 TEST_F(EngineBitbases, FourThreadsAgreeWithOne) {
   EXPECT_EQ(search("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 6, 4), "score mate 11");
 }
