@@ -216,6 +216,29 @@ TEST_F(SearchFull, DeltaPruning) {
   }
 }
 
+// The edge of delta pruning: with alpha exactly at stand pat + margin +
+// victim the capture cannot raise the score above alpha and is not
+// searched (the node answers that estimate); one point lower it is.
+TEST_F(SearchFull, DeltaPruningAtItsEdge) {
+  option_set("Delta Pruning", "true");
+  start("4k3/8/8/p7/8/8/8/R3K3 w - - 0 1");  // Rxa5 is the only capture
+  const int estimate = eval(&board, -value_mate, value_mate, thread) +
+                       option_get_int("Delta Margin") +
+                       piece_value[board.squares[board.pawn_list[black][0]]];
+  struct Case {
+    int alpha;
+    bool searched;
+  };
+  for (const Case& c : {Case{estimate, false}, Case{estimate - 1, true}}) {
+    uint64_t before = nodes();
+    int value = full_quiescence(&board, c.alpha, c.alpha + 1, -1, 1, pv, thread);
+    EXPECT_EQ(nodes() - before > 1, c.searched) << "alpha " << c.alpha << ", estimate " << estimate;
+    if (!c.searched) {
+      EXPECT_EQ(value, estimate);
+    }
+  }
+}
+
 // Table hits cut only at non-PV nodes, only with a bound that decides the
 // window, only from a deep enough entry unless it holds a mate score, and
 // never with a value outside the score scale (a torn entry).

@@ -162,6 +162,32 @@ const Step r(int thread, int k, int depth, int value, const char* move) {
 }
 const Step done(int k, int depth) { return {true, 0, k, depth, 0, nullptr}; }
 
+// A later line tied with the line above keeps the bound word its own
+// search gave it; only a line held down to the line above is shown exact.
+TEST_F(SearchReport, TiedLineKeepsItsBoundWord) {
+  struct Case {
+    int value;
+    bound_t bound;
+    const char* line_2;
+  };
+  const Case cases[] = {
+      {30, bound_upper, "d2d4 30 upperbound"},
+      {30, bound_lower, "d2d4 30 lowerbound"},
+      {40, bound_lower, "d2d4 30"},
+      {20, bound_upper, "d2d4 20 upperbound"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    search_limits.multipv = 1;
+    report(0, 0, 3, 30, bound_exact, {"e2e4"});
+    pass_done(0, 3);
+    std::vector<std::string> lines = report(0, 1, 3, c.value, c.bound, {"d2d4"});
+    ASSERT_EQ(lines.size(), 2u) << c.line_2;
+    EXPECT_EQ(line_summary(lines[0]), "e2e4 30");
+    EXPECT_EQ(line_summary(lines[1]), c.line_2);
+  }
+}
+
 TEST_F(SearchReport, BlocksShowDistinctMovesInOrderOfScore) {
   const BlockCase cases[] = {
       {"completed lines keep their order; a higher later line is held to the line above",

@@ -108,6 +108,40 @@ TEST_F(SearchSmp, HelpersSearchEveryMultiPvLine) {
   option_set("MultiPV", "1");
 }
 
+// "go nodes N": every thread polls the node total every N / (8 x threads)
+// nodes, at least every 64 and at most every 10000, so that all threads
+// together stop near N. A step not divided among the threads stayed within
+// the overshoot the end-to-end test allows.
+TEST_F(SearchSmp, NodeLimitDividesThePollAmongTheThreads) {
+  struct Case {
+    const char* threads;
+    uint64_t nodes;
+    int step;
+  };
+  const Case cases[] = {
+      {"4", 80000, 2500},
+      {"2", 80000, 5000},
+      {"4", 1000, 64},
+      {"4", 10000000, 10000},
+  };
+  for (const Case& c : cases) {
+    option_set("Number of Threads", c.threads);
+    send_set_enabled(false);
+    search_clear();
+    board_from_fen(&search_limits.board, positions[1]);
+    search_limits.nodes_are_limited = true;
+    search_limits.node_limit = c.nodes;
+    search_limits.depth_is_limited = true;
+    search_limits.depth_limit = 3;
+    search();
+    send_set_enabled(true);
+    for (int t = 0; t < std::stoi(c.threads); t++) {
+      EXPECT_EQ(thread_control[t].check_step, c.step) << c.threads << " threads, " << c.nodes;
+    }
+  }
+  option_set("Number of Threads", "4");
+}
+
 // "Clear Hash" after a search of four threads: the transposition table and
 // every thread's pawn, material, killer and history tables are as new.
 TEST_F(SearchSmp, ClearingTheTablesEmptiesEveryThreadsTables) {

@@ -203,6 +203,23 @@ TEST_F(TransTest, ReplacementOrderInACurrentCluster) {
   }
 }
 
+// Clusters overlap: the one at index 11 shares three slots with the one at
+// 10. A key alone at 10 and four equal keys written at 11 all stay, because
+// a tie goes to the first slot of the tied ones: the key at 10 takes slot
+// 10, outside the next cluster, and the four take slots 11 to 14 in turn.
+// Sent to the last tied slot instead, the key at 10 would sit in slot 13
+// and the fourth key at 11 would evict the first.
+TEST_F(TransTest, TiesInOverlappingClustersKeepEveryKey) {
+  trans_clear(&table);
+  trans_set_date(&table, 1);
+  const uint64_t alone = key_at(10, 1);
+  trans_write(&table, alone, 1, 5, bound_exact, 0);
+  for (uint32_t tag = 1; tag <= 4; tag++)
+    trans_write(&table, key_at(11, tag), 1, 5, bound_exact, 0);
+  EXPECT_TRUE(present(alone));
+  for (uint32_t tag = 1; tag <= 4; tag++) EXPECT_TRUE(present(key_at(11, tag))) << tag;
+}
+
 TEST_F(TransTest, OldEntriesGoFirstRegardlessOfDepth) {
   trans_set_date(&table, 1);
   trans_write(&table, key_at(700, 1), 1, 63, bound_exact, 0);  // deep
