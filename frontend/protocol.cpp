@@ -258,6 +258,13 @@ static void reload_bitbases() {
   // Read within its declared range, the size in bytes fits an int.
   int megabytes = option_get_int(option_bitbases_cache_size);
   egbb_loaded = LoadEgbbLibrary(path, megabytes << 20);
+  int refused = egbb_refused_files();
+  if (refused > 0) {
+    char text[80];
+    snprintf(text, sizeof text, "Bitbases: %d damaged table file%s left out", refused,
+             refused == 1 ? "" : "s");
+    send_notice(text);
+  }
   if (!egbb_loaded) send_notice("EgbbProbe not Loaded!");
 }
 

@@ -25,6 +25,7 @@ typedef int (*egbb_rank_fn_t)(int side, int white_king, int black_king, int piec
 void* egbb_library = nullptr;
 egbb_probe_fn_t egbb_probe_fn = nullptr;
 egbb_rank_fn_t egbb_rank_fn = nullptr;  // optional: no root ranking without it
+int egbb_refused = 0;                   // files the last load left out
 
 constexpr int egbb_name_size = 256;
 constexpr int egbb_max_men = 5;
@@ -128,6 +129,7 @@ int bitbase_value(int raw, int height) { return value_from_table(raw, height); }
 bool LoadEgbbLibrary(const char* path, int cache_size) {
   // A failed reload must leave no bitbases, so the old library goes first.
   release_library();
+  egbb_refused = 0;
 
   char file_name[egbb_name_size];
   if (!egbb_library_file(path, file_name)) return false;
@@ -143,6 +145,8 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
   }
 
   load_fn(path, cache_size, 1);
+  auto refused_fn = reinterpret_cast<egbb_count_fn_t>(dlsym(library, "egbb_tables_refused"));
+  egbb_refused = refused_fn != nullptr ? refused_fn() : 0;
   // A library that can say how many table files it found (ours can) and
   // found none holds no bitbases: a failed load. Others are taken on trust.
   auto count_fn = reinterpret_cast<egbb_count_fn_t>(dlsym(library, "egbb_tables_found"));
@@ -159,6 +163,8 @@ bool LoadEgbbLibrary(const char* path, int cache_size) {
 }
 
 void egbb_unload() { release_library(); }
+
+int egbb_refused_files() { return egbb_refused; }
 
 void egbb_process_exit() {
   if (egbb_library == nullptr) return;

@@ -33,6 +33,10 @@ bool LoadEgbbLibrary(const char* path, int cache_size);
 // Releases the loaded library, if any: no bitbases until the next load.
 void egbb_unload();
 
+// The table files that the last load left out as damaged (libraries that
+// export "egbb_tables_refused", ours among them; 0 for others).
+int egbb_refused_files();
+
 // The process ends without unloading the library (search threads may still
 // probe it): a library that exports "egbb_process_exit" (ours does) removes
 // what its load made on disk.

@@ -8,7 +8,8 @@
 // the load mode is accepted and ignored, since the readers decide for
 // themselves what to keep in memory. egbb_tables_found() then says how many
 // table files the load put into use, so that the engine can treat a
-// directory without any as a failed load.
+// directory without any as a failed load, and egbb_tables_refused() how
+// many it left out as damaged.
 //
 // probe_egbb_5men(side, white king, black king, 3 x (piece, square))
 // answers for the side to move (see egbb_score.h). With both kinds of files
@@ -53,6 +54,7 @@ constexpr size_t max_path_length = 1024;
 constexpr size_t answer_share = 4;
 
 int tables_found = 0;
+int tables_refused = 0;
 
 void release_all() {
 #if EGBB_WITH_GAVIOTA
@@ -63,6 +65,7 @@ void release_all() {
 #endif
   answers_release();
   tables_found = 0;
+  tables_refused = 0;
 }
 
 // The engine releases the library with dlclose before a reload; the
@@ -88,7 +91,7 @@ EGBB_EXPORT void load_egbb_5men(const char* path, int cache_size, int load_mode)
   size_t cache_bytes = cache_size > 0 ? static_cast<size_t>(cache_size) : 0;
   answers_init(cache_bytes / answer_share);
 #if EGBB_WITH_GAVIOTA
-  tables_found += gaviota_load(path, cache_bytes - cache_bytes / answer_share);
+  tables_found += gaviota_load(path, cache_bytes - cache_bytes / answer_share, &tables_refused);
 #endif
 #if EGBB_WITH_SYZYGY
   tables_found += syzygy_load(path);
@@ -96,6 +99,10 @@ EGBB_EXPORT void load_egbb_5men(const char* path, int cache_size, int load_mode)
 }
 
 EGBB_EXPORT int egbb_tables_found() { return tables_found; }
+
+// The table files the load left out because their reader could not use
+// them (damaged Gaviota files).
+EGBB_EXPORT int egbb_tables_refused() { return tables_refused; }
 
 // The process is about to end without unloading the library (its threads
 // may still probe): whatever the load made on disk goes now.

@@ -64,6 +64,7 @@ struct table_choice {
   std::vector<std::string> names;
   std::vector<std::string> files;  // full names of the chosen files
   bool needs_farm = false;
+  int refused = 0;  // files left out
 };
 
 table_choice choose_tables(const std::vector<std::string>& directories) {
@@ -83,6 +84,7 @@ table_choice choose_tables(const std::vector<std::string>& directories) {
       file += name;
       if (!gaviota_file_valid(file.c_str(), table)) {
         choice.needs_farm = true;
+        choice.refused++;
         continue;
       }
       choice.names.push_back(name);
@@ -143,11 +145,12 @@ void gaviota_process_exit() {
   remove_farm();
 }
 
-int gaviota_load(const char* path, size_t cache_bytes) {
+int gaviota_load(const char* path, size_t cache_bytes, int* refused) {
   std::lock_guard<std::mutex> guard(reader_lock);
   release_reader();
   std::vector<std::string> directories = directories_of(path);
   const table_choice choice = choose_tables(directories);
+  *refused = choice.refused;
   const int files = static_cast<int>(choice.files.size());
   if (files == 0) return 0;
   gaviota_init_fn init = gaviota_init();

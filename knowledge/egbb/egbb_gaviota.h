@@ -15,8 +15,9 @@
 // in a later directory); the reader is then given a directory of links to
 // the usable files instead, removed again by the next load or the release.
 // Returns the number of table files in use: 0 (and nothing in use) when
-// the directories hold none that is usable.
-int gaviota_load(const char* path, size_t cache_bytes);
+// the directories hold none that is usable; *refused is the number of
+// files left out.
+int gaviota_load(const char* path, size_t cache_bytes, int* refused);
 void gaviota_release();
 // Removes the directory of links, if the load made one, and leaves the
 // reader as it is: for a process about to end (files the reader opens

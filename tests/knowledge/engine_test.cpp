@@ -183,6 +183,7 @@ TEST_F(EngineBitbases, DamagedGaviotaFileIsLeftOut) {
                       "position fen " + kqk + "\ngo depth 3\n";
   std::string out = run_engine(dir, input);
   EXPECT_EQ(count_of(out, "EgbbProbe not Loaded!\n"), 2) << out;
+  EXPECT_EQ(count_of(out, "Bitbases: 1 damaged table file left out\n"), 1) << out;
   EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
   std::filesystem::remove_all(only_damaged);
 

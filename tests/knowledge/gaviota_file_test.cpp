@@ -221,6 +221,10 @@ TEST_F(GaviotaDamaged, DamagedFilesAreLeftOut) {
   write_bytes(dir + "kpkp.gtb.cp4", noise);
 
   EXPECT_EQ(library.load(dir), 30);
+  typedef int (*refused_fn)();
+  auto refused = reinterpret_cast<refused_fn>(dlsym(library.library, "egbb_tables_refused"));
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused(), 5);
   for (const MaterialCase& c : damaged_cases) EXPECT_EQ(library.probe(c.position), 99999) << c.file;
   EXPECT_NE(library.probe("8/8/3k4/8/8/2N5/2B5/4K3 b"), 99999) << "a good file still answers";
   EXPECT_EQ(library.probe("k7/8/1K6/8/8/8/8/7R w"), 99999);  // krk
