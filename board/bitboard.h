@@ -81,9 +81,18 @@ constexpr bitboard_t rank_1_bb = 0xFFull;
 // Each colour's seventh rank, where its pawns stand before promoting.
 constexpr bitboard_t seventh_rank_bb[colour_count] = {rank_1_bb << 48, rank_1_bb << 8};
 
-// The squares the pawns of the colour attack (diagonally forward). One rank
-// is 8 bits; a pawn on the a-file has no capture towards lower files, one on
-// the h-file none towards higher files.
+// The squares the pawns of the colour attack (diagonally forward), towards
+// the lower files and towards the higher files. One rank is 8 bits; a pawn on
+// the a-file has no capture towards lower files, one on the h-file none
+// towards higher files.
+inline bitboard_t bb_pawn_attacks_lower(bitboard_t pawns, int colour) {
+  return colour == white ? (pawns & ~file_a_bb) << 7 : (pawns & ~file_a_bb) >> 9;
+}
+inline bitboard_t bb_pawn_attacks_higher(bitboard_t pawns, int colour) {
+  return colour == white ? (pawns & ~file_h_bb) << 9 : (pawns & ~file_h_bb) >> 7;
+}
+// Both, the union of the two above, with one test of the colour (the form
+// its callers compile to the fewest instructions).
 inline bitboard_t bb_pawn_attacks(bitboard_t pawns, int colour) {
   if (colour == white) return ((pawns & ~file_a_bb) << 7) | ((pawns & ~file_h_bb) << 9);
   return ((pawns & ~file_a_bb) >> 9) | ((pawns & ~file_h_bb) >> 7);

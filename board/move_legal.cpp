@@ -106,6 +106,88 @@ bool move_is_playable(move_t move, const board_t* board) {
   return piece_attacks(board, piece, from, to);
 }
 
+namespace {
+
+// The pawn moves of legal_move_count for the pawns of the set, each to a
+// square of `allowed`: pushes, double steps and captures, a move onto the
+// last rank counting its four promotions (no en passant).
+int pawn_move_count(bitboard_t pawns, int me, bitboard_t empty, bitboard_t enemy,
+                    bitboard_t allowed) {
+  constexpr bitboard_t last_ranks = rank_1_bb | (rank_1_bb << 56);
+  const bitboard_t double_rank = me == white ? rank_1_bb << 16 : rank_1_bb << 40;
+  const bitboard_t push = (me == white ? pawns << 8 : pawns >> 8) & empty;
+  const bitboard_t twice = (me == white ? (push & double_rank) << 8 : (push & double_rank) >> 8);
+  // Pushes and double steps end on different ranks, so one set holds both;
+  // two pawns may take on the same square, one from each side.
+  const bitboard_t steps = (push | (twice & empty)) & allowed;
+  const bitboard_t lower = bb_pawn_attacks_lower(pawns, me) & enemy & allowed;
+  const bitboard_t higher = bb_pawn_attacks_higher(pawns, me) & enemy & allowed;
+  int count = bb_count(steps) + bb_count(lower) + bb_count(higher);
+  if (((steps | lower | higher) & last_ranks) != 0) {
+    count += 3 * (bb_count(steps & last_ranks) + bb_count(lower & last_ranks) +
+                  bb_count(higher & last_ranks));
+  }
+  return count;
+}
+
+}  // namespace
+
+int legal_move_count(board_t* board) {
+  attack_info attack;
+  attack_set(&attack, board);
+  if (attack.size != 0) {
+    list_t list;
+    gen_legal_evasions(&list, board, &attack);
+    return list.size;
+  }
+
+  const int me = board->side_to_move, opp = colour_opp(me);
+  const int king = king_square(board, me);
+  const int king64 = square_to_sq64[king];
+  const bitboard_t own = board->colour_bb[me], enemy = board->colour_bb[opp];
+  const bitboard_t occupied = own | enemy;
+  const bitboard_t pinned = pinned_men(board, me);
+  // A pinned man may still move along the line from its king through it.
+  auto allowed_of = [&](int sq64) {
+    return bb_has_sq64(pinned, sq64) ? ray_bb[direction_to(king64, sq64)][king64] & ~own : ~own;
+  };
+
+  int count = 0;
+  for (bitboard_t steps = king_bb[king64] & ~own; steps != 0; steps = bb_without_lowest(steps)) {
+    count += !is_attacked(board, sq64_to_square[bb_lowest(steps)], opp);
+  }
+  // A pinned knight never stays on its line.
+  for (bitboard_t set = board_men(board, type_knight, me) & ~pinned; set != 0;
+       set = bb_without_lowest(set)) {
+    count += bb_count(knight_bb[bb_lowest(set)] & ~own);
+  }
+  const bitboard_t queens = board_men(board, type_queen, me);
+  for (bitboard_t set = board_men(board, type_bishop, me) | queens; set != 0;
+       set = bb_without_lowest(set)) {
+    const int sq64 = bb_lowest(set);
+    count += bb_count(bb_bishop_reach(sq64, occupied) & allowed_of(sq64));
+  }
+  for (bitboard_t set = board_men(board, type_rook, me) | queens; set != 0;
+       set = bb_without_lowest(set)) {
+    const int sq64 = bb_lowest(set);
+    count += bb_count(bb_rook_reach(sq64, occupied) & allowed_of(sq64));
+  }
+  const bitboard_t pawns = board_men(board, type_pawn, me);
+  count += pawn_move_count(pawns & ~pinned, me, ~occupied, enemy, ~bitboard_t{0});
+  for (bitboard_t set = pawns & pinned; set != 0; set = bb_without_lowest(set)) {
+    const int sq64 = bb_lowest(set);
+    count += pawn_move_count(bb_of_sq64(sq64), me, ~occupied, enemy, allowed_of(sq64));
+  }
+
+  // En passant and castling as gen_legal_moves takes them.
+  list_t special;
+  special.size = 0;
+  if (board->ep_target != 0) add_ep_captures(&special, board, board->ep_target);
+  add_castle_moves(&special, board);
+  for (int i = 0; i < special.size; i++) count += pseudo_is_legal(special.moves[i], board);
+  return count;
+}
+
 void gen_legal_moves(list_t* list, board_t* board) {
   attack_info attack;
   attack_set(&attack, board);

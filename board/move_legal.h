@@ -11,6 +11,10 @@
 // All legal moves, in or out of check, in the order of gen_moves (in check:
 // of gen_legal_evasions).
 void gen_legal_moves(list_t* list, board_t* board);
+// The number of moves gen_legal_moves would list, counted on the square sets
+// without writing the moves (perft's last ply). Test oracle: the size of
+// gen_legal_moves' list (MoveGen.LegalMoveCountIsTheListSize).
+int legal_move_count(board_t* board);
 
 bool board_in_check(const board_t* board);
 // The board is restored before returning.

@@ -17,10 +17,10 @@ static_assert(perft_depth_max == 64, "perft_usage states the depth range");
 
 uint64_t perft(board_t* board, int depth) {
   if (depth == 0) return 1;
+  // The last ply is counted, not played, nor even listed.
+  if (depth == 1) return static_cast<uint64_t>(legal_move_count(board));
   list_t list;
   gen_legal_moves(&list, board);
-  // The last ply is counted, not played.
-  if (depth == 1) return static_cast<uint64_t>(list.size);
   uint64_t count = 0;
   for (int i = 0; i < list.size; i++) {
     undo_record undo;

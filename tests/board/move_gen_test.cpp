@@ -251,6 +251,43 @@ TEST(MoveGen, LegalMovesMatchPlayAndLook) {
   });
 }
 
+// The count of the square sets is the legal list's size, in check or not,
+// with pins, en passant, promotions and both kinds of castling; and in
+// positions made for its corners: pinned pawns pushing, capturing the pinner
+// or promoting along the pin, a pinned queen on both kinds of line, en
+// passant that would uncover the king, checks by one and two men.
+TEST(MoveGen, LegalMoveCountIsTheListSize) {
+  int positions = 0;
+  for_random_positions(6, 80, [&](board_t* board) {
+    list_t legal;
+    gen_legal_moves(&legal, board);
+    ASSERT_EQ(legal_move_count(board), legal.size) << board_picture(board);
+    positions++;
+  });
+  EXPECT_GT(positions, 5000);
+  const char* fens[] = {
+      "4k3/8/8/8/4r3/8/4P3/4K3 w - - 0 1",     // pawn pinned on its file: pushes only
+      "4k3/8/8/8/7b/8/5P2/4K3 w - - 0 1",      // pawn pinned on a diagonal: none
+      "4k3/8/8/8/8/6b1/5P2/4K3 w - - 0 1",     // ... but it takes the pinner
+      "3rk3/2P5/8/8/8/8/8/1K1B4 w - - 0 1",    // promotion by capture
+      "1b2k3/2P5/3K4/8/8/8/8/8 w - - 0 1",     // a pinned pawn promotes by taking the pinner
+      "4k3/8/8/8/r2QK3/8/6b1/8 w - - 0 1",     // queen pinned on a rank; bishop attacks
+      "4k3/8/8/8/8/2q5/3Q4/4K3 w - - 0 1",     // queen pinned on a diagonal
+      "8/8/8/K2pP2q/8/8/8/7k w - d6 0 1",      // en passant would uncover the king
+      "4k3/8/8/2KPp2r/8/8/8/8 w - e6 0 1",     // the same, the king on the other side
+      "4k3/8/8/8/8/4n3/8/4K2R w K - 0 1",      // no castling over the attacked f1
+      "4k3/8/8/8/8/5n2/8/R3K2R w KQ - 0 1",    // in check by a knight
+      "4k3/8/8/8/1b6/8/8/r3K2R w K - 0 1",     // in check twice
+      "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",  // both castlings, Black
+  };
+  for (const char* fen : fens) {
+    auto board = board_of(fen);
+    list_t legal;
+    gen_legal_moves(&legal, board.get());
+    EXPECT_EQ(legal_move_count(board.get()), legal.size) << fen;
+  }
+}
+
 TEST(MoveGen, PseudoIsLegalMatchesPlayAndLook) {
   for_random_positions(6, 80, [](board_t* board) {
     if (own_king_attacked(board, board->side_to_move)) return;
