@@ -348,8 +348,10 @@ namespace {
 // here is legal: a rook next to the king's destination on the far side
 // hides it from the legality test of king moves, which looks with the rook
 // still in place. Out of line, so that the standard generator below saves
-// no registers for it.
-[[gnu::noinline]] void add_castle_moves_960(list_t* list, const board_t* board) {
+// no registers for it, and cold, so that the compiler places it away from
+// the hot generators: in between them it moved their code enough to make a
+// perft of the start position 9 % slower.
+[[gnu::noinline, gnu::cold]] void add_castle_moves_960(list_t* list, const board_t* board) {
   int me = board->side_to_move;
   int opp = colour_opp(me);
   int king = king_square(board, me);
@@ -374,7 +376,6 @@ namespace {
 }  // namespace
 
 void add_castle_moves(list_t* list, const board_t* board) {
-  if (board->castle_rights == 0) return;  // most positions of a game
   if (board->chess960) [[unlikely]] {
     add_castle_moves_960(list, board);
     return;
