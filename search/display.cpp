@@ -152,6 +152,7 @@ int block_build(const display_line_t** block, int lines) {
 void display_clear(bool show_wdl, int material) {
   display.show_wdl = show_wdl;
   display.material = material;
+  display.table_root = false;
   line_clear(&display.first);
   display.first_thread = thread_max;
   for (display_line_t& line : display.known) line_clear(&line);
@@ -202,6 +203,19 @@ bool display_pass_done(int k, int depth, int lines) {
   return changed;
 }
 
+void display_score(char* text, int size, int value, bound_t bound, bool show_wdl, int material,
+                   bool table_root) {
+  int mate = mate_distance(value);
+  const char* bound_text = bound == bound_lower   ? " lowerbound"
+                           : bound == bound_upper ? " upperbound"
+                                                  : "";
+  int length = mate == 0 ? snprintf(text, size, "cp %d%s", value, bound_text)
+                         : snprintf(text, size, "mate %d%s", mate, bound_text);
+  if (!show_wdl || length < 0 || length >= size) return;
+  wdl_t wdl = table_root && value == value_draw ? wdl_t{0, 1000, 0} : wdl_of_score(value, material);
+  snprintf(text + length, size - length, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+}
+
 // The block: line 1, then the main thread's lines of passes that have
 // completed in its current iteration, in line order, then every other
 // known line of that iteration or the one before, best value first.
@@ -219,18 +233,6 @@ bool display_pass_done(int k, int depth, int lines) {
 // Such a line carries no bound word, although its score is a bound: some
 // interfaces drop every line with "upperbound" or "lowerbound", and would
 // then keep an older line of that number, with a move shown twice.
-void display_score(char* text, int size, int value, bound_t bound, bool show_wdl, int material) {
-  int mate = mate_distance(value);
-  const char* bound_text = bound == bound_lower   ? " lowerbound"
-                           : bound == bound_upper ? " upperbound"
-                                                  : "";
-  int length = mate == 0 ? snprintf(text, size, "cp %d%s", value, bound_text)
-                         : snprintf(text, size, "mate %d%s", mate, bound_text);
-  if (!show_wdl || length < 0 || length >= size) return;
-  wdl_t wdl = wdl_of_score(value, material);
-  snprintf(text + length, size - length, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
-}
-
 bool display_main_iteration(int depth) {
   display.main_depth = depth;
   return display.held && display.first.depth <= depth;
@@ -260,7 +262,8 @@ void display_send(int lines) {
     }
     ceiling = value;
     char score[64];
-    display_score(score, sizeof score, value, bound, display.show_wdl, display.material);
+    display_score(score, sizeof score, value, bound, display.show_wdl, display.material,
+                  display.table_root);
     send(
         "info multipv %d depth %d seldepth %d score %s time %.0f nodes %llu nps %.0f tbhits %llu pv %s",
         i + 1, line.depth, line.seldepth, score, line.time_ms,

@@ -62,6 +62,9 @@ struct display_t {
   // chances, from the score and the searched position's material.
   bool show_wdl;
   int material;
+  // The endgame tables ranked the root: every score shown is theirs (or a
+  // mate found), so a 0 is their draw, as exact as their wins.
+  bool table_root;
 };
 
 extern display_t display;
@@ -71,8 +74,10 @@ extern display_t display;
 void display_clear(bool show_wdl, int material);
 
 // The score part of an info line ("cp 31", "mate -2", with " lowerbound"
-// or " upperbound" for a bound), followed by " wdl W D L" when asked.
-void display_score(char* text, int size, int value, bound_t bound, bool show_wdl, int material);
+// or " upperbound" for a bound), followed by " wdl W D L" when asked; at a
+// root the tables ranked, a score of 0 is the exact draw 0 1000 0.
+void display_score(char* text, int size, int value, bound_t bound, bool show_wdl, int material,
+                   bool table_root);
 
 // Records the thread's new result for line k, with the figures shown beside
 // it: the thread's selective depth and time in seconds, and the nodes and

@@ -246,6 +246,10 @@ void search() {
   }
   restrict_root_moves();
   bool ranked = rank_root_moves();
+  if (ranked) {
+    std::lock_guard<std::mutex> lock(report_lock);
+    display.table_root = true;
+  }
   int move_count = search_limits.root_moves.size;
   if (move_count <= search_limits.multipv) search_limits.multipv = move_count - 1;
   // A forced move needs no deep search, nor does the one move the tables

@@ -21,6 +21,7 @@
 #include "board/move_evasion.h"
 #include "board/move_legal.h"
 #include "frontend/startup.h"
+#include "knowledge/egbb_setup.h"
 #include "search/engine_pipe.h"
 #include "search/strength.h"
 
@@ -179,6 +180,44 @@ TEST_F(StrengthEngine, WdlFollowsEveryScoreOnlyWhenAsked) {
       EXPECT_EQ(engine.finish(), 0);
       EXPECT_EQ(engine.error_text(), "");
     }
+  }
+}
+
+// At a root the endgame tables cover, every line shows their outcome: a
+// won ending 1000 0 0 whatever its distance to mate, a drawn one 0 1000 0,
+// which a score of 0 alone would not give.
+TEST_F(StrengthEngine, WdlOfATableRootIsItsOutcome) {
+  std::string missing = syzygy_unavailable();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* wdl;
+  };
+  const Case cases[] = {
+      {"bishop and knight win", "8/8/8/4k3/8/8/8/KBN5 w - - 0 1", "1000 0 0"},
+      {"bishop and knight lose", "8/8/8/4k3/8/8/8/KBN5 b - - 0 1", "0 0 1000"},
+      {"rook against rook", "8/8/8/4k3/8/2r5/8/KR6 w - - 0 1", "0 1000 0"},
+  };
+  for (const Case& c : cases) {
+    EnginePipe engine;
+    std::vector<std::string> lines =
+        search_lines(&engine, {"SyzygyPath value " + syzygy_dir(), "UCI_ShowWDL value true"}, c.fen,
+                     "go depth 4");
+    ASSERT_FALSE(bestmove_of(lines).empty()) << c.name;
+    int scored = 0;
+    for (const std::string& line : lines) {
+      ScoreSeen seen;
+      if (!score_of(line, &seen)) continue;
+      scored++;
+      ASSERT_TRUE(seen.has_wdl) << c.name << ": " << line;
+      std::string figures = std::to_string(seen.win) + " " + std::to_string(seen.draw) + " " +
+                            std::to_string(seen.loss);
+      EXPECT_EQ(figures, c.wdl) << c.name << ": " << line;
+    }
+    EXPECT_GT(scored, 0) << c.name;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
   }
 }
 
