@@ -78,7 +78,11 @@ void send(const char* format, ...) {
 
 static fatal_handler_t fatal_handler = nullptr;
 
-void my_fatal_set_handler(fatal_handler_t handler) { fatal_handler = handler; }
+fatal_handler_t my_fatal_set_handler(fatal_handler_t handler) {
+  fatal_handler_t previous = fatal_handler;
+  fatal_handler = handler;
+  return previous;
+}
 
 void my_fatal(const char* format, ...) {
   char message[4096];

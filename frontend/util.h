@@ -32,10 +32,12 @@ void my_free(void* block);
 [[noreturn]] void my_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Fuzzers that must survive a fatal error install a handler that does not
-// return (it throws); the engine itself never sets one, so a fatal error
-// ends the process.
+// return (it throws); so does a reader of game files around the FEN reader,
+// for the span of one call, so that a bad FEN tag costs one game. The engine
+// itself never sets one, so a fatal error ends the process. Returns the
+// handler it replaces.
 typedef void (*fatal_handler_t)(const char* message);
-void my_fatal_set_handler(fatal_handler_t handler);
+fatal_handler_t my_fatal_set_handler(fatal_handler_t handler);
 
 // One protocol line to standard output, a newline appended. The sink is on
 // from the start; a silent run (the bench mode, a test that searches
