@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/analyse.h"
 #include "frontend/bench.h"
 #include "frontend/eval_report.h"
 #include "frontend/mode.h"
@@ -16,7 +17,8 @@
 namespace {
 
 constexpr const char* main_usage =
-    "[perft [--chess960] DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]";
+    "[perft [--chess960] DEPTH [FEN] | bench [DEPTH] | eval [FEN] | analyse [OPTIONS] FILE | --help |"
+    " --version]";
 
 int help_command(int, char**) {
   printf("usage: vesk %s\n", main_usage);
@@ -31,6 +33,9 @@ int help_command(int, char**) {
       "      fixed-depth searches over fixed positions; the node total is the search's signature\n");
   printf("  vesk %s\n", eval_usage);
   printf("      the evaluation of FEN (default: the start position) term by term, or its speed\n");
+  printf("  vesk %s\n", analyse_usage);
+  printf(
+      "      every game of a PGN file annotated with the engine's scores, marks and better lines\n");
   printf("  vesk --help      this text\n");
   printf("  vesk --version   the name and version\n");
   return 0;
@@ -47,8 +52,8 @@ struct mode_entry {
 };
 
 constexpr mode_entry modes[] = {
-    {"perft", perft_command}, {"bench", bench_command},       {"eval", eval_command},
-    {"--help", help_command}, {"--version", version_command},
+    {"perft", perft_command},     {"bench", bench_command}, {"eval", eval_command},
+    {"analyse", analyse_command}, {"--help", help_command}, {"--version", version_command},
 };
 
 [[noreturn]] void engine() {

@@ -68,8 +68,21 @@ TEST(CommandLine, BadArgumentsGetOneUsageLineAndStatus2) {
       {"eval --speed 0", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
       {"eval --speed 2x", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
       {"eval --speed 1 2", "usage: vesk eval [FEN] | eval --speed [ROUNDS]"},
+      {"analyse", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --depth 0 x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --depth 64 x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --movetime 2x x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --threads 0 x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --hash 3 x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --games 5-3 x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --games 0 x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --games x x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --out", "usage: vesk analyse [--movetime MS]"},
+      {"analyse --frob 1 x.pgn", "usage: vesk analyse [--movetime MS]"},
+      {"analyse a.pgn b.pgn", "usage: vesk analyse [--movetime MS]"},
       {"frobnicate",
-       "usage: vesk [perft [--chess960] DEPTH [FEN] | bench [DEPTH] | eval [FEN] | --help | --version]"},
+       "usage: vesk [perft [--chess960] DEPTH [FEN] | bench [DEPTH] | eval [FEN] | analyse [OPTIONS] FILE | "
+       "--help | --version]"},
   };
   for (const Case& c : cases) {
     ModeRun run = run_vesk(c.arguments);
@@ -84,7 +97,7 @@ TEST(CommandLine, HelpListsEveryMode) {
   EXPECT_EQ(run.status, 0);
   for (const char* mode :
        {"vesk perft [--chess960] DEPTH [FEN]", "vesk bench [DEPTH]", "vesk eval [FEN]",
-        "eval --speed [ROUNDS]", "vesk --help", "vesk --version"}) {
+        "eval --speed [ROUNDS]", "vesk analyse [--movetime MS]", "vesk --help", "vesk --version"}) {
     EXPECT_NE(run.out.find(mode), std::string::npos) << mode << " in\n" << run.out;
   }
 }
