@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fen position setoption go protocol syzygy_file gaviota_file)
+[ ${#targets[@]} -gt 0 ] || targets=(fen position setoption go protocol pgn syzygy_file gaviota_file)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVESK_FUZZ=ON -DVESK_TESTS=OFF >/dev/null
