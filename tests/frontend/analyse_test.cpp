@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "eval/value.h"
 #include "frontend/option.h"
+#include "knowledge/egbb_setup.h"
 #include "pgn_fixtures.h"
 
 namespace {
@@ -369,6 +371,33 @@ TEST(Analyse, AWorkerThatDiesCostsItsGame) {
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(pgn_tag_value(&written[0], "Event"), "Short");
   EXPECT_EQ(pgn_tag_value(&written[1], "Event"), "Last");
+}
+
+// --tables loads the endgame tables as "Bitbases Path" does: king and queen
+// against king is then a known win from the first move; a directory without
+// tables is refused before anything is searched.
+TEST(Analyse, EndgameTables) {
+  std::string path =
+      temp_file("kqk.pgn", "[FEN \"8/8/8/4k3/8/8/8/3QK3 w - - 0 1\"]\n\n1. Qd2 Kf5 *\n");
+  AnalyseRun refused =
+      run_analyse({"--depth", "2", "--tables", testing::TempDir() + "no_tables_here", path});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("vesk analyse: no endgame tables could be loaded from "),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.out, "");
+
+  if (!egbb_library_built()) GTEST_SKIP() << "bitbase library not built";
+  if (!syzygy_files_present()) GTEST_SKIP() << "no Syzygy files in " << syzygy_dir();
+  AnalyseRun run = run_analyse({"--depth", "2", "--tables", syzygy_dir(), path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<pgn_game> games = read_games(run.out);
+  ASSERT_EQ(games.size(), 1u);
+  for (const pgn_move& played : games[0].main.moves) {
+    const std::string& eval = played.comments.at(0);
+    EXPECT_GT(atof(eval.c_str() + 7) * 100, value_win_bound)
+        << eval;  // a known win, not a search's guess
+  }
 }
 
 TEST(AnalyseArguments, EachOptionAndItsDefault) {
