@@ -5,6 +5,7 @@
 // starts nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -106,6 +107,26 @@ TEST_F(Terminal, GoPerftPrintsTheDivideLinesWithoutABestMove) {
   lines = answer("go perft 1");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[lines.size() - 3], "Nodes searched: 29");
+  end();
+}
+
+// With UCI_Chess960 on, "go perft" counts the game position by Chess960
+// rules, castling in its lines as the king taking its rook: the lines of
+// "vesk perft --chess960".
+TEST_F(Terminal, GoPerftCountsByChess960RulesWithTheOption) {
+  const std::string fen = "rkr4R/8/8/8/8/8/8/R4KR1 w GAca - 0 1";
+  engine.send("setoption name UCI_Chess960 value true");
+  engine.send("position fen " + fen);
+  std::vector<std::string> counted, expected;
+  for (const std::string& line : answer("go perft 3")) {
+    if (!is_timing(line)) counted.push_back(line);
+  }
+  for (const std::string& line : mode_lines("perft --chess960 3 '" + fen + "'")) {
+    if (!is_timing(line)) expected.push_back(line);
+  }
+  EXPECT_EQ(counted, expected);
+  EXPECT_NE(std::find(counted.begin(), counted.end(), "f1g1: 436"), counted.end());
+  EXPECT_NE(std::find(counted.begin(), counted.end(), "Nodes searched: 14925"), counted.end());
   end();
 }
 
