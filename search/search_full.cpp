@@ -840,7 +840,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
 
   // Step 23. The move loop: the evasions in check; otherwise the captures
   // and promotions, and the quiet checks while the check plies last.
-  sort_state sort;
+  qs_sort_state sort;
   sort_init_qs(&sort, board, &attack, depth >= thread_state[thread].check_threshold);
   pv_line child_pv;
   while (move_t move = sort_next_qs_candidate(&sort)) {

@@ -204,7 +204,7 @@ bool next_batch(sort_state* sort, int thread) {
   return false;
 }
 
-bool next_batch_qs(sort_state* sort) {
+bool next_batch_qs(qs_sort_state* sort) {
   sort_stage stage = stage_sequence[sort->stage_index];
   if (stage == stage_end) return false;
   sort->stage_index++;
@@ -347,9 +347,7 @@ bool sort_hist_value_below(const sort_state* sort, int bound, int thread) {
   return hist_hit_table[thread][index] * history_ratio_max < bound * hist_tot_table[thread][index];
 }
 
-void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks) {
-  // The full-width fields (depth, height, trans_move, killers, last_quiet,
-  // bad_list) are never read by the quiescence stages and stay unset.
+void sort_init_qs(qs_sort_state* sort, board_t* board, const attack_info* attack, bool checks) {
   sort->board = board;
   sort->attack = attack;
   sort->pos = 0;
@@ -362,14 +360,14 @@ void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, b
   }
 }
 
-move_t sort_next_qs_candidate(sort_state* sort) {
+move_t sort_next_qs_candidate(qs_sort_state* sort) {
   do {
     if (sort->pos < sort->list.size) return sort->list.moves[sort->pos++];
   } while (next_batch_qs(sort));
   return no_move;
 }
 
-bool sort_qs_accepts(const sort_state* sort, move_t move) {
+bool sort_qs_accepts(const qs_sort_state* sort, move_t move) {
   board_t* board = sort->board;
   switch (sort->filter) {
     case filter_qs_evasions: return pseudo_is_legal(move, board);
@@ -388,7 +386,7 @@ bool sort_qs_accepts(const sort_state* sort, move_t move) {
   return false;
 }
 
-move_t sort_next_qs(sort_state* sort) {
+move_t sort_next_qs(qs_sort_state* sort) {
   while (move_t move = sort_next_qs_candidate(sort)) {
     if (sort_qs_accepts(sort, move)) return move;
   }

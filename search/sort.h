@@ -82,6 +82,18 @@ struct sort_state {
   list_t bad_list;
 };
 
+// The quiescence search's state: one batch at a time and no deferred
+// losing captures (they are dropped), so no second list. The search keeps
+// one of these on the stack per quiescence node, the deepest part of a line.
+struct qs_sort_state {
+  int stage_index;
+  sort_filter filter;
+  int pos;
+  board_t* board;
+  const attack_info* attack;
+  list_t list;
+};
+
 extern move_t (*killer_table)[height_max][2];
 extern uint16_t (*history_table)[history_size];
 extern uint16_t (*hist_hit_table)[history_size];
@@ -110,18 +122,18 @@ bool sort_hist_value_below(const sort_state* sort, int bound, int thread);
 // Quiescence: in check every legal evasion; otherwise tactical moves that do
 // not lose material, then (when checks is true) quiet checking moves. The
 // state then serves the quiescence calls below only.
-void sort_init_qs(sort_state* sort, board_t* board, const attack_info* attack, bool checks);
-move_t sort_next_qs(sort_state* sort);
+void sort_init_qs(qs_sort_state* sort, board_t* board, const attack_info* attack, bool checks);
+move_t sort_next_qs(qs_sort_state* sort);
 // sort_next_qs in two steps, for a caller that can rule a move out more
 // cheaply than its stage's test (an exchange evaluation, a legality test):
 // the next candidate in order, unfiltered (no_move when exhausted), and
 // whether that candidate passes the test of its stage. A candidate must be
 // tested before the next one is asked for.
-move_t sort_next_qs_candidate(sort_state* sort);
-bool sort_qs_accepts(const sort_state* sort, move_t move);
+move_t sort_next_qs_candidate(qs_sort_state* sort);
+bool sort_qs_accepts(const qs_sort_state* sort, move_t move);
 // Whether the candidates now handed out come from the quiet-check batch,
 // every one of which gives check.
-inline bool sort_qs_checks_batch(const sort_state* sort) {
+inline bool sort_qs_checks_batch(const qs_sort_state* sort) {
   return sort->filter == filter_qs_checks;
 }
 

@@ -69,7 +69,7 @@ class SortTest : public ::testing::Test {
     return moves;
   }
   std::vector<move_t> walk_qs(bool checks) {
-    sort_state sort;
+    qs_sort_state sort;
     sort_init_qs(&sort, &board, &attack, checks);
     std::vector<move_t> moves;
     for (move_t m; (m = sort_next_qs(&sort)) != no_move;) moves.push_back(m);
