@@ -50,7 +50,7 @@ static_assert(sizeof(pawn_entry_t) == 16);
 
 using pawn_table_t = cache_table_t<pawn_entry_t>;
 
-constexpr int pawn_table_size = 16384;
+constexpr int pawn_table_size = 8192;
 
 extern cache_threads_t<pawn_entry_t> pawn_tables;
 
