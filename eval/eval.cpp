@@ -822,16 +822,23 @@ int eval_uncached(const board_t* board, int alpha, int beta, int thread) {
   return eval_body<false>(board, alpha, beta, thread, nullptr, &lazy);
 }
 
-int eval(const board_t* board, int alpha, int beta, int thread) {
-  const cache_table_t<eval_entry_t>& table = eval_tables[thread];
-  eval_entry_t* entry = &table.table[static_cast<uint32_t>(board->key) & table.mask];
+namespace {
+
+// Whether the slot holds the entry of the board's key. A lock of 0 is an
+// unused slot's: such a key is never stored or found.
+inline bool eval_entry_found(const eval_entry_t* entry, const board_t* board) {
   const uint32_t lock = static_cast<uint32_t>(board->key >> 32);
-  // A lock of 0 is an unused slot's: such a key is never stored or found.
-  const bool found = entry->lock == lock && lock != 0;
-  if (found) {
-    if (entry->lazy != eval_unknown && lazy_exit(entry->lazy, alpha, beta)) return entry->lazy;
-    if (entry->full != eval_unknown) return entry->full;
-  }
+  return entry->lock == lock && lock != 0;
+}
+
+// ---- Code-shaping helper ---------------------------------------------------
+// The part of eval that works the score out, for a slot without it: out of
+// line, reached by a jump, so that an answer from the cache saves no
+// registers and sets up no frame. It means what eval says.
+[[gnu::noinline]] int eval_worked_out(const board_t* board, int alpha, int beta, int thread,
+                                      eval_entry_t* entry) {
+  const uint32_t lock = static_cast<uint32_t>(board->key >> 32);
+  const bool found = eval_entry_found(entry, board);
   int lazy;
   const int value = eval_body<false>(board, alpha, beta, thread, nullptr, &lazy);
   // An estimate outside 16 bits (never seen: it would take some twenty
@@ -842,6 +849,19 @@ int eval(const board_t* board, int alpha, int beta, int thread) {
   if (!found) *entry = {lock, static_cast<int16_t>(lazy), eval_unknown};
   if (!lazy_taken) entry->full = static_cast<int16_t>(value);
   return value;
+}
+// ---- End of the code-shaping helper ----------------------------------------
+
+}  // namespace
+
+int eval(const board_t* board, int alpha, int beta, int thread) {
+  const cache_table_t<eval_entry_t>& table = eval_tables[thread];
+  eval_entry_t* entry = &table.table[static_cast<uint32_t>(board->key) & table.mask];
+  if (eval_entry_found(entry, board)) {
+    if (entry->lazy != eval_unknown && lazy_exit(entry->lazy, alpha, beta)) return entry->lazy;
+    if (entry->full != eval_unknown) return entry->full;
+  }
+  return eval_worked_out(board, alpha, beta, thread, entry);
 }
 
 int eval_breakdown(const board_t* board, int thread, eval_breakdown_t* breakdown) {
