@@ -103,6 +103,64 @@ void pawn_alloc() { cache_alloc_threads(&pawn_tables, option_get_threads(), pawn
 
 void pawn_clear(int thread) { cache_clear(&pawn_tables[thread]); }
 
+namespace {
+
+// Square sets of one side's pawns seen from that side: White's as they are,
+// Black's with the ranks reversed (a byte swap), so that "ahead" is always
+// towards higher squares and one set of rules serves both.
+bitboard_t pawns_seen_by(const board_t* board, int colour, int me) {
+  const bitboard_t pawns = board_men(board, type_pawn, colour);
+  return me == white ? pawns : __builtin_bswap64(pawns);
+}
+
+// Every square of the set and every square above it on its file (north),
+// or below it (south).
+bitboard_t fill_north(bitboard_t set) {
+  set |= set << 8, set |= set << 16, set |= set << 32;
+  return set;
+}
+bitboard_t fill_south(bitboard_t set) {
+  set |= set >> 8, set |= set >> 16, set |= set >> 32;
+  return set;
+}
+// The squares beside the members on their ranks.
+bitboard_t beside(bitboard_t set) { return ((set & ~file_a_bb) >> 1) | ((set & ~file_h_bb) << 1); }
+
+// Backward, for a pawn with neighbours but none level with it or behind:
+// the square in front is unsafe to reach (an enemy pawn guards or blocks
+// it), or the neighbours are too far ahead to catch up with it.
+bool backward_ahead(int adj, int both, int opp_adj, int r) {
+  if ((adj & rank_bits_next1[r]) != 0) {
+    return (both & rank_bits_next1[r]) != 0 || (opp_adj & rank_bits_next2[r]) != 0;
+  }
+  if (r == rank_2 && (adj & rank_bit[r + 2]) != 0) {
+    // A double step would reach the neighbour's level.
+    return (both & rank_bits_next2[r]) != 0 || (opp_adj & rank_bits_next3[r]) != 0;
+  }
+  return true;
+}
+
+// An open pawn with enemy neighbours ahead is a candidate passer when it has
+// enough helpers to force a passer through them.
+bool candidate_passer(int own_left, int own_right, int opp_left, int opp_right, int r) {
+  const int helpers =
+      mask_count[own_left & rank_bits_upto[r]] + mask_count[own_right & rank_bits_upto[r]];
+  const int guards =
+      mask_count[opp_left & rank_bits_above[r]] + mask_count[opp_right & rank_bits_above[r]];
+  const int supporters =
+      mask_count[own_left & rank_bit[r - 1]] + mask_count[own_right & rank_bit[r - 1]];
+  const int attackers =
+      mask_count[opp_left & rank_bit[r + 1]] + mask_count[opp_right & rank_bit[r + 1]];
+  return helpers - guards >= 0 && supporters - attackers >= 0;
+}
+
+}  // namespace
+
+// The structure terms by square sets, one side at a time, as seen from that
+// side: doubled, isolated, open and passed pawns are sets; backward pawns
+// and candidates, rare, go through their rules pawn by pawn. Plain form, the
+// test oracle: plain_pawn_info in tests/eval/pawn_test.cpp, each rule for
+// each pawn of the list (Pawn.SquareSetsMatchThePlainRules).
 void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
   int opening[2] = {0, 0};
   int endgame[2] = {0, 0};
@@ -123,68 +181,51 @@ void pawn_comp_info(pawn_entry_t* info, const board_t* board) {
     if ((board_men(board, type_pawn, me) & seventh_rank_bb[opp]) != 0)
       info->flags[me] |= pawn_flag_second_rank;
 
-    for (const int* p = board->pawn_list[me]; *p != 0; p++) {
-      const int sq = *p;
-      const int f = square_file(sq);
-      const int r = square_rank_for(sq, me);
+    const bitboard_t own = pawns_seen_by(board, me, me);
+    if (own == 0) continue;
+    const bitboard_t enemy = pawns_seen_by(board, opp, me);
+    const bitboard_t own_files = fill_north(fill_south(own));
+    // An own pawn behind on the file; no own pawn on a neighbouring file; no
+    // pawn at all ahead on the file; and, for a passer, no enemy pawn ahead
+    // on a neighbouring file either.
+    const bitboard_t doubled = own & fill_north(own << 8);
+    const bitboard_t isolated = own & ~beside(own_files);
+    const bitboard_t open = own & ~fill_south((own | enemy) >> 8);
+    const bitboard_t passed = open & ~fill_south(beside(enemy) >> 8);
+    // Neighbours, but none level or behind: backward unless the rules below
+    // find the pawn can catch up.
+    const bitboard_t may_be_backward = own & ~isolated & ~fill_north(beside(own));
 
-      const int own = own_ranks[f];
+    const int doubled_count = bb_count(doubled);
+    opening[me] -= doubled_count * doubled_opening;
+    endgame[me] -= doubled_count * doubled_endgame;
+    const int isolated_open = bb_count(isolated & open);
+    const int isolated_closed = bb_count(isolated & ~open);
+    opening[me] -= isolated_open * isolated_open_opening + isolated_closed * isolated_opening;
+    endgame[me] -= (isolated_open + isolated_closed) * isolated_endgame;
+
+    bitboard_t passed_files = passed;
+    passed_files |= passed_files >> 32, passed_files |= passed_files >> 16,
+        passed_files |= passed_files >> 8;
+    info->passed_files[me] = static_cast<uint8_t>(passed_files & 0xFF);
+
+    for (bitboard_t set = may_be_backward | (open & ~passed); set != 0;
+         set = bb_without_lowest(set)) {
+      const int sq64 = bb_lowest(set);
+      const int f = file_a + sq64 % 8;
+      const int r = rank_1 + sq64 / 8;  // the side's own rank
       const int own_left = own_ranks[f - 1], own_right = own_ranks[f + 1];
       const int opp_left = rank_bits_reverse[opp_ranks[f - 1]];
       const int opp_right = rank_bits_reverse[opp_ranks[f + 1]];
-      const int adj = own_left | own_right;
-      const int opp_adj = opp_left | opp_right;
-      const int both = own | rank_bits_reverse[opp_ranks[f]];
-
-      const bool doubled = (own & rank_bits_below[r]) != 0;
-      const bool isolated = adj == 0;
-
-      // Backward: every neighbour is ahead and the square in front is unsafe.
-      bool backward = false;
-      if (!isolated && (adj & rank_bits_upto[r]) == 0) {
-        if ((adj & rank_bits_next1[r]) != 0) {
-          backward = (both & rank_bits_next1[r]) != 0 || (opp_adj & rank_bits_next2[r]) != 0;
-        } else if (r == rank_2 && (adj & rank_bit[r + 2]) != 0) {
-          // A double step would reach the neighbour's level.
-          backward = (both & rank_bits_next2[r]) != 0 || (opp_adj & rank_bits_next3[r]) != 0;
-        } else {
-          backward = true;
-        }
-      }
-
-      bool open = false;
-      bool candidate = false;
-      if ((both & rank_bits_above[r]) == 0) {
-        open = true;
-        if ((opp_adj & rank_bits_above[r]) == 0) {
-          info->passed_files[me] |= static_cast<uint8_t>(1 << (f - file_a));
-        } else {
-          // Enough helpers to force a passer through the enemy neighbours.
-          const int helpers =
-              mask_count[own_left & rank_bits_upto[r]] + mask_count[own_right & rank_bits_upto[r]];
-          const int guards = mask_count[opp_left & rank_bits_above[r]] +
-                             mask_count[opp_right & rank_bits_above[r]];
-          const int supporters =
-              mask_count[own_left & rank_bit[r - 1]] + mask_count[own_right & rank_bit[r - 1]];
-          const int attackers =
-              mask_count[opp_left & rank_bit[r + 1]] + mask_count[opp_right & rank_bit[r + 1]];
-          candidate = helpers - guards >= 0 && supporters - attackers >= 0;
-        }
-      }
-
-      if (doubled) {
-        opening[me] -= doubled_opening;
-        endgame[me] -= doubled_endgame;
-      }
-      if (isolated) {
-        opening[me] -= open ? isolated_open_opening : isolated_opening;
-        endgame[me] -= isolated_endgame;
-      }
-      if (backward) {
-        opening[me] -= open ? backward_open_opening : backward_opening;
+      const bool is_open = bb_has_sq64(open, sq64);
+      if (bb_has_sq64(may_be_backward, sq64) &&
+          backward_ahead(own_left | own_right, own_ranks[f] | rank_bits_reverse[opp_ranks[f]],
+                         opp_left | opp_right, r)) {
+        opening[me] -= is_open ? backward_open_opening : backward_opening;
         endgame[me] -= backward_endgame;
       }
-      if (candidate) {
+      if (is_open && !bb_has_sq64(passed, sq64) &&
+          candidate_passer(own_left, own_right, opp_left, opp_right, r)) {
         const int bonus = pawn_rank_bonus[r];
         opening[me] += candidate_opening_min +
                        weight_apply_rounded(candidate_opening_max - candidate_opening_min, bonus);

@@ -1,9 +1,10 @@
-// The piece and king-safety terms against plain versions of the same rules,
-// written the direct way over the 16x16 array: every mobility walk square by
-// square with mobility_target, every king attacker by walking its approach
-// lines, shelter and storm from the rank masks. The evaluation answers these
-// questions with square sets and tables; over many positions both must give
-// the same numbers.
+// The piece, king-safety and pawn-structure terms against plain versions of
+// the same rules, written the direct way over the 16x16 array: every
+// mobility walk square by square with mobility_target, every king attacker
+// by walking its approach lines, shelter and storm from the rank masks, each
+// pawn's structure rules from the rank masks of its file and its neighbours'. The evaluation
+// answers these questions with square sets and tables; over many positions both must give the same
+// numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,6 +206,73 @@ int plain_king_penalty(const board_t* board, int me) {
 }
 
 // ---------------------------------------------------------------------------
+// Plain pawn structure: each rule for each pawn of the list, from the rank
+// masks, with the weights of pawn.cpp restated (doubled 10/20; isolated
+// 20 open, 10 otherwise /20; backward 16 open, 8 otherwise /10; candidates
+// 5..55 and 10..110 by the rank bonus).
+
+// Also counts the backward pawns and the candidates it finds.
+pawn_entry_t plain_pawn_info(const board_t* board, int* backward_seen, int* candidates_seen) {
+  pawn_entry_t info{};
+  int opening[2] = {0, 0}, endgame[2] = {0, 0};
+  for (int me = white; me <= black; me++) {
+    const int opp = colour_opp(me);
+    const int* own_ranks = board->pawn_ranks[me];
+    const int* opp_ranks = board->pawn_ranks[opp];
+    for (const int* p = board->pawn_list[me]; *p != 0; p++) {
+      const int f = square_file(*p), r = square_rank_for(*p, me);
+      if (r == rank_2) info.flags[me] |= pawn_flag_second_rank;
+      const int own = own_ranks[f];
+      const int own_left = own_ranks[f - 1], own_right = own_ranks[f + 1];
+      const int opp_left = rank_bits_reverse[opp_ranks[f - 1]];
+      const int opp_right = rank_bits_reverse[opp_ranks[f + 1]];
+      const int adj = own_left | own_right, opp_adj = opp_left | opp_right;
+      const int both = own | rank_bits_reverse[opp_ranks[f]];
+      const bool doubled = (own & rank_bits_below[r]) != 0;
+      const bool isolated = adj == 0;
+      bool backward = false;
+      if (!isolated && (adj & rank_bits_upto[r]) == 0) {
+        if ((adj & rank_bits_next1[r]) != 0) {
+          backward = (both & rank_bits_next1[r]) != 0 || (opp_adj & rank_bits_next2[r]) != 0;
+        } else if (r == rank_2 && (adj & rank_bit[r + 2]) != 0) {
+          backward = (both & rank_bits_next2[r]) != 0 || (opp_adj & rank_bits_next3[r]) != 0;
+        } else {
+          backward = true;
+        }
+      }
+      const bool open = (both & rank_bits_above[r]) == 0;
+      bool candidate = false;
+      if (open && (opp_adj & rank_bits_above[r]) == 0) {
+        info.passed_files[me] |= static_cast<uint8_t>(1 << (f - file_a));
+      } else if (open) {
+        const int helpers =
+            mask_count[own_left & rank_bits_upto[r]] + mask_count[own_right & rank_bits_upto[r]];
+        const int guards =
+            mask_count[opp_left & rank_bits_above[r]] + mask_count[opp_right & rank_bits_above[r]];
+        const int supporters =
+            mask_count[own_left & rank_bit[r - 1]] + mask_count[own_right & rank_bit[r - 1]];
+        const int attackers =
+            mask_count[opp_left & rank_bit[r + 1]] + mask_count[opp_right & rank_bit[r + 1]];
+        candidate = helpers >= guards && supporters >= attackers;
+      }
+      if (doubled) opening[me] -= 10, endgame[me] -= 20;
+      if (isolated) opening[me] -= open ? 20 : 10, endgame[me] -= 20;
+      if (backward) opening[me] -= open ? 16 : 8, endgame[me] -= 10, ++*backward_seen;
+      if (candidate) {
+        ++*candidates_seen;
+        opening[me] += 5 + weight_apply_rounded(50, pawn_rank_bonus[r]);
+        endgame[me] += 10 + weight_apply_rounded(100, pawn_rank_bonus[r]);
+      }
+    }
+  }
+  info.opening =
+      static_cast<int16_t>(weight_apply(opening[white] - opening[black], pawn_structure_weight));
+  info.endgame =
+      static_cast<int16_t>(weight_apply(endgame[white] - endgame[black], pawn_structure_weight));
+  return info;
+}
+
+// ---------------------------------------------------------------------------
 
 // Positions along seeded random games, half of them preferring captures and
 // promotions so that thin endings and extra queens, rooks and knights come up.
@@ -279,6 +347,33 @@ TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
     positions++;
   });
   EXPECT_GT(positions, 10000);
+}
+
+// The structure terms of the square sets against the plain rules, pawn by
+// pawn (the lone-file facts of the draw rules are not structure terms and
+// are left out), at the default weight and at another.
+TEST(EvalPlain, PawnStructureMatchesThePlainRules) {
+  init_tables_once();
+  for (const char* weight : {"100", "37"}) {
+    option_scope_t options;
+    options.set("Pawn Structure", weight);
+    int positions = 0, backward = 0, candidates = 0;
+    for_eval_positions([&](const board_t* board) {
+      pawn_entry_t info;
+      pawn_comp_info(&info, board);
+      const pawn_entry_t plain = plain_pawn_info(board, &backward, &candidates);
+      ASSERT_EQ(info.opening, plain.opening) << position_text(board);
+      ASSERT_EQ(info.endgame, plain.endgame) << position_text(board);
+      for (int colour = white; colour <= black; colour++) {
+        ASSERT_EQ(info.flags[colour], plain.flags[colour]) << position_text(board);
+        ASSERT_EQ(info.passed_files[colour], plain.passed_files[colour]) << position_text(board);
+      }
+      positions++;
+    });
+    EXPECT_GT(positions, 10000);
+    EXPECT_GT(backward, 1000);
+    EXPECT_GT(candidates, 1000);
+  }
 }
 
 // Pieces at their largest reach, where a count that overflowed its field
