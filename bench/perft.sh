@@ -51,13 +51,13 @@ if [ -n "$peer" ]; then
     printf 'position startpos\ngo perft 6\nquit\n' | "$peer" >/dev/null
     t2=$(date +%s.%N)
     awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
-      printf "speed: vesk %.2f s, stockfish %.2f s, ratio %.2f (target at most 1.2)\n", b - a, c - b, (b - a) / (c - b) }'
+      printf "speed: vesk %.2f s, stockfish %.2f s, ratio %.2f (target at most 0.6)\n", b - a, c - b, (b - a) / (c - b) }'
     ratios+=("$(awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "%.4f", (b - a) / (c - b) }')")
   done
   if [ "$runs" -gt 1 ]; then
     printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END {
       m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-      printf "speed: median ratio of %d runs %.2f (target at most 1.2)\n", NR, m }'
+      printf "speed: median ratio of %d runs %.2f (target at most 0.6)\n", NR, m }'
   fi
 else
   echo "speed: stockfish not installed, no peer timing"

@@ -2,12 +2,12 @@
 # Search speed, measured side by side in one run:
 #  1. "vesk bench" single-threaded nodes per second next to the "bench" of
 #     Debian's ethereal-chess when it is installed (a timing peer only);
-#     target: at least 2.0 times the peer's figure. On a shared, noisy
+#     target: at least 2.5 times the peer's figure. On a shared, noisy
 #     machine give a number of side-by-side runs: each ratio is printed,
 #     then their median.
-#  2. Total nodes per second of timed searches with 1, 2, 4 and 8 threads
-#     (up to the number of cores); target: at least 0.8 x N times the
-#     single-threaded figure.
+#  2. Total nodes per second of timed searches with 1, 2, 4, 8 and 16
+#     threads (up to the number of cores); target: at least 0.875 x N times
+#     the single-threaded figure (7 at 8 threads).
 # Usage: bench/search.sh [path/to/vesk] [seconds per search, default 4] [bench runs, default 1]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,14 +32,14 @@ for ((run = 1; run <= runs; run++)); do
   if [ -n "$peer" ]; then
     theirs=$("$peer" bench 2>/dev/null | sed -n 's/^NPS *: *//p')
     awk -v a="$own" -v b="$theirs" 'BEGIN {
-      printf "ethereal-chess bench: %d nodes/s, ratio %.2f (target at least 2.0)\n", b, a / b }'
+      printf "ethereal-chess bench: %d nodes/s, ratio %.2f (target at least 2.5)\n", b, a / b }'
     ratios+=("$(awk -v a="$own" -v b="$theirs" 'BEGIN { printf "%.4f", a / b }')")
   fi
 done
 if [ "${#ratios[@]}" -gt 1 ]; then
   printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END {
     m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-    printf "bench: median ratio of %d runs %.2f (target at least 2.0)\n", NR, m }'
+    printf "bench: median ratio of %d runs %.2f (target at least 2.5)\n", NR, m }'
 fi
 
 # Total nodes per second of one timed search from the middle-game position
@@ -60,9 +60,9 @@ threaded_speed() {
 cores=$(nproc)
 single=$(threaded_speed 1)
 echo "threads 1: $single nodes/s"
-for n in 2 4 8; do
+for n in 2 4 8 16; do
   [ "$n" -gt "$cores" ] && break
   speed=$(threaded_speed "$n")
   awk -v n="$n" -v s="$speed" -v one="$single" 'BEGIN {
-    printf "threads %d: %d nodes/s, %.2f x single (target at least %.1f)\n", n, s, s / one, 0.8 * n }'
+    printf "threads %d: %d nodes/s, %.2f x single (target at least %.1f)\n", n, s, s / one, 0.875 * n }'
 done
