@@ -12,6 +12,20 @@
 
 [[noreturn]] static void illegal_position() { my_fatal("board_init_list(): illegal position\n"); }
 
+void board_sum_pst(board_t* board) {
+  board->pst_opening = 0;
+  board->pst_endgame = 0;
+  for (int colour = white; colour <= black; colour++) {
+    for (const int* list : {board->piece_list[colour], board->pawn_list[colour]}) {
+      for (const int* p = list; *p != square_none; p++) {
+        int kind = piece_kind12[board->squares[*p]];
+        board->pst_opening += pst_table[kind][square_to_sq64[*p]][score_opening];
+        board->pst_endgame += pst_table[kind][square_to_sq64[*p]][score_endgame];
+      }
+    }
+  }
+}
+
 void board_init_list(board_t* board) {
   for (int square = 0; square < square_count; square++) board->list_index[square] = -1;
   board->total_pieces = 0;
@@ -89,17 +103,7 @@ void board_init_list(board_t* board) {
     }
   }
 
-  board->pst_opening = 0;
-  board->pst_endgame = 0;
-  for (int colour = white; colour <= black; colour++) {
-    for (const int* list : {board->piece_list[colour], board->pawn_list[colour]}) {
-      for (const int* p = list; *p != square_none; p++) {
-        int kind = piece_kind12[board->squares[*p]];
-        board->pst_opening += pst_table[kind][square_to_sq64[*p]][score_opening];
-        board->pst_endgame += pst_table[kind][square_to_sq64[*p]][score_endgame];
-      }
-    }
-  }
+  board_sum_pst(board);
 
   // The plies before the position are unknown: zero keys never match a real
   // key. The clock is clamped so that these entries always fit the stack

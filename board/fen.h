@@ -12,6 +12,10 @@
 // or last rank, the side not to move in check, a code that is no piece) is
 // fatal ("board_init_list(): illegal position").
 void board_init_list(board_t* board);
+// The piece-square sums added up afresh from the current tables, which the
+// options that weight them rebuild (make and unmake keep the sums in step
+// only with the tables they were made from).
+void board_sum_pst(board_t* board);
 
 // With chess960 the castling field is read by Chess960 rules: the letters
 // K, Q, k, q (the outermost rook on that side of the king) and file letters

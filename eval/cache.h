@@ -94,3 +94,12 @@ inline void cache_get(const cache_table_t<entry_t>& t, uint64_t key, entry_t* in
   info->lock = lock;
   *entry = *info;
 }
+
+// Every slot of every table made so far unused: the entries were worked out
+// under options that have changed.
+template <typename entry_t>
+void cache_clear_all(const cache_threads_t<entry_t>* threads) {
+  for (int thread = 0; thread < threads->count; thread++) {
+    if (threads->tables[thread].table != nullptr) cache_clear(&threads->tables[thread]);
+  }
+}

@@ -811,11 +811,7 @@ void eval_alloc() { cache_alloc_threads(&eval_tables, option_get_threads(), eval
 
 void eval_clear(int thread) { cache_clear(&eval_tables[thread]); }
 
-void eval_clear_all() {
-  for (int thread = 0; thread < eval_tables.count; thread++) {
-    if (eval_tables[thread].table != nullptr) eval_clear(thread);
-  }
-}
+void eval_clear_all() { cache_clear_all(&eval_tables); }
 
 int eval_uncached(const board_t* board, int alpha, int beta, int thread) {
   int lazy;

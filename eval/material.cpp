@@ -222,6 +222,8 @@ void material_alloc() {
 
 void material_clear(int thread) { cache_clear(&material_tables[thread]); }
 
+void material_clear_all() { cache_clear_all(&material_tables); }
+
 void material_comp_info(material_entry_t* info, const board_t* board) {
   const side_count_t w = side_count(board, white);
   const side_count_t b = side_count(board, black);

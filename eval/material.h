@@ -67,6 +67,8 @@ void material_parameter();
 void material_init();   // material_parameter, every thread's table empty
 void material_alloc();  // one table for each thread of "Number of Threads"
 void material_clear(int thread);
+// Every thread's table emptied: its entries carry the material options' weights.
+void material_clear_all();
 void material_comp_info(material_entry_t* info, const board_t* board);
 
 // Cached lookup: the slot of the key is used on a lock match, otherwise

@@ -103,6 +103,8 @@ void pawn_alloc() { cache_alloc_threads(&pawn_tables, option_get_threads(), pawn
 
 void pawn_clear(int thread) { cache_clear(&pawn_tables[thread]); }
 
+void pawn_clear_all() { cache_clear_all(&pawn_tables); }
+
 namespace {
 
 // Square sets of one side's pawns seen from that side: White's as they are,

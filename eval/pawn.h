@@ -59,6 +59,8 @@ void pawn_parameter();
 void pawn_init();   // pawn_parameter, rank bonuses, every thread's table empty
 void pawn_alloc();  // one table for each thread of "Number of Threads"
 void pawn_clear(int thread);
+// Every thread's table emptied: its entries carry the "Pawn Structure" weight.
+void pawn_clear_all();
 void pawn_comp_info(pawn_entry_t* info, const board_t* board);
 
 // Cached lookup: the slot of the key is used on a lock match, otherwise

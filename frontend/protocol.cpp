@@ -162,6 +162,8 @@ void loop_step() {
     if (is_free()) {
       parse_setoption(line);
       reread_parameters();
+      // The game board's piece-square sums come from the tables as they were.
+      board_sum_pst(&search_limits.board);
     }
   } else if (string_equal(line, "stop")) {
     command_stop_or_ponderhit(true);

@@ -74,5 +74,8 @@ void reread_parameters() {
   book_parameter();
   pst_init();
   eval_parameter();
-  eval_clear_all();  // its entries were worked out under the old options
+  // The caches' entries were worked out under the old options.
+  pawn_clear_all();
+  material_clear_all();
+  eval_clear_all();
 }

@@ -214,6 +214,46 @@ TEST_F(Terminal, EvalPrintsTheModesReport) {
   end();
 }
 
+// An evaluation option changed after an evaluation: the next one is that of
+// an engine given the new value before the position. The pawn and material
+// tables keep entries weighted by these options, and the game board its
+// piece-square sums: neither may answer with the old weights.
+TEST(TerminalOptions, EvalFollowsAnEvaluationOptionChanged) {
+  const std::string fen = "4k3/pp3ppp/8/3P4/8/2N5/PP3PPP/R3K3 w - - 0 1";
+  const char* const changes[] = {
+      "Material value 50",
+      "Pawn Structure value 0",
+      "Piece Square Activity value 50",
+  };
+  auto eval_lines = [](EnginePipe* engine) {
+    size_t from = engine->lines().size();
+    engine->send("eval");
+    engine->send("isready");
+    EXPECT_EQ(engine->wait_for_prefix("readyok"), "readyok");
+    return std::vector<std::string>(engine->lines().begin() + static_cast<long>(from),
+                                    engine->lines().end() - 1);
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    EnginePipe changed;
+    changed.send("position fen " + fen);
+    std::vector<std::string> before = eval_lines(&changed);
+    changed.send(std::string("setoption name ") + change);
+    std::vector<std::string> after = eval_lines(&changed);
+    EnginePipe fresh;
+    fresh.send(std::string("setoption name ") + change);
+    fresh.send("position fen " + fen);
+    fresh.send("isready");  // the banner comes before
+    ASSERT_EQ(fresh.wait_for_prefix("readyok"), "readyok");
+    EXPECT_NE(after, before) << "the option changes nothing here: a weak case";
+    EXPECT_EQ(after, eval_lines(&fresh));
+    for (EnginePipe* engine : {&changed, &fresh}) {
+      engine->send("quit");
+      EXPECT_EQ(engine->finish(), 0);
+    }
+  }
+}
+
 // During a search the commands are ignored, as "position" is; a malformed
 // one is ignored at any time and never starts a search.
 TEST_F(Terminal, IgnoredDuringASearchAndWhenMalformed) {
