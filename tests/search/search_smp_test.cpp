@@ -87,6 +87,9 @@ TEST_F(SearchSmp, FewerThreadsUseOnlyTheirSlots) {
 // thread does, every line a move of its own: left to the first line, they
 // would race ahead where it is cheap (a mate) and then sit idle. Each
 // helper's later lines are searched (and so fill the table), never shown.
+// A helper stopped early in a pass holds lines of two depths, whose moves
+// may repeat (the new best move of the unfinished first line can be an
+// older second line's); lines of one depth never share a move.
 TEST_F(SearchSmp, HelpersSearchEveryMultiPvLine) {
   option_set("MultiPV", "3");
   const char* fens[] = {
@@ -101,7 +104,12 @@ TEST_F(SearchSmp, HelpersSearchEveryMultiPvLine) {
         const move_t move = static_cast<move_t>(search_result[t][k].move);
         EXPECT_TRUE(is_legal(fen, move)) << fen << " helper " << t << " line " << k + 1;
         EXPECT_GE(search_result[t][k].depth, 1) << fen << " helper " << t << " line " << k + 1;
-        for (int j = 0; j < k; j++) EXPECT_NE(search_result[t][j].move, move) << t << " " << k;
+        for (int j = 0; j < k; j++) {
+          if (search_result[t][j].depth != search_result[t][k].depth) continue;
+          EXPECT_NE(search_result[t][j].move, move)
+              << fen << " helper " << t << " lines " << j + 1 << " and " << k + 1 << " at depth "
+              << search_result[t][k].depth;
+        }
       }
     }
   }
