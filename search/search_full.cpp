@@ -236,9 +236,10 @@ bool trans_cut(const trans_hit& hit, int depth, int height, int alpha, int beta,
 }
 
 void trans_store(const board_t* board, move_t move, int depth, int height, int value, int old_alpha,
-                 int beta) {
+                 int beta, int thread) {
   int flags = (value > old_alpha ? bound_lower : 0) | (value < beta ? bound_upper : 0);
-  trans_write(&transposition_table, board->key, move, depth, flags, value_for_table(value, height));
+  trans_write(&transposition_table, board->key, move, depth, flags, value_for_table(value, height),
+              thread);
 }
 
 // Searches every move without a null move below the node; used only to
@@ -457,7 +458,7 @@ int search_full_root(list_t* list, board_t* board, int depth, int search_type, i
   // Best first for the next pass; the line goes into the table, so that the
   // next iteration follows it first.
   list_sort_desc(list);
-  if (best > -value_mate && best < value_mate) pv_fill(result.pv, board);
+  if (best > -value_mate && best < value_mate) pv_fill(result.pv, board, thread);
   return best;
 }
 
@@ -525,7 +526,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
       history_hit(best_move, board, thread);
     }
   }
-  trans_store(board, best_move, depth, height, best_value, old_alpha, beta);
+  trans_store(board, best_move, depth, height, best_value, old_alpha, beta, thread);
   return best_value;
 }
 
@@ -597,7 +598,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
     switch (null_move_search(board, alpha, beta, depth, height, node_type, trans_move, child_pv,
                              &null_value, &verified_move, thread)) {
       case null_answer::cut:
-        trans_store(board, no_move, depth, height, null_value, old_alpha, beta);
+        trans_store(board, no_move, depth, height, null_value, old_alpha, beta, thread);
         return null_value;
       case null_answer::verified:
         if (verified_move != no_move) played[played_count++] = verified_move;
@@ -888,12 +889,13 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   return best == value_none ? height - value_mate : best;
 }
 
-void pv_fill(const move_t* line, board_t* board) {
+void pv_fill(const move_t* line, board_t* board, int thread) {
   move_t move = line[0];
   if (move == no_move || move == null_move) return;
   undo_record undo;
   move_do(board, move, &undo);
-  pv_fill(line + 1, board);
+  pv_fill(line + 1, board, thread);
   move_undo(board, move, &undo);
-  trans_write(&transposition_table, board->key, move, trans_depth_move_only, 0, -value_mate);
+  trans_write(&transposition_table, board->key, move, trans_depth_move_only, 0, -value_mate,
+              thread);
 }

@@ -75,5 +75,6 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
                     int thread);
 
 // Writes a move-only table entry for every position along the line, from its
-// end back to its start, so that the next iteration searches it first.
-void pv_fill(const move_t* line, board_t* board);
+// end back to its start, so that the next iteration searches it first; the
+// writes count as the thread's.
+void pv_fill(const move_t* line, board_t* board, int thread);

@@ -83,8 +83,9 @@ void* table_memory(size_t bytes) {
   return block;
 }
 
-void used_bump(trans_table* table) {
-  table->used.store(table->used.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+void used_bump(trans_table* table, int writer) {
+  std::atomic<uint64_t>& count = table->used[writer].count;
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ void trans_set_date(trans_table* table, int date) {
     if (age < 0) age += trans_date_count;
     table->age[d] = age;
   }
-  table->used.store(0, std::memory_order_relaxed);
+  for (trans_used_count& used : table->used) used.count.store(0, std::memory_order_relaxed);
 }
 
 bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit) {
@@ -160,14 +161,15 @@ bool trans_probe(const trans_table* table, uint64_t key, trans_hit* hit) {
   return false;
 }
 
-void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value) {
+void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value,
+                 int writer) {
   trans_entry* cluster = cluster_of(table, key);
 
   for (int i = 0; i < trans_cluster_size; i++) {
     uint64_t data = word_load(cluster[i].data_word);
     if ((word_load(cluster[i].key_word) ^ data) != key) continue;
     entry_data old = data_unpack(data);
-    if (old.date != table->date) used_bump(table);
+    if (old.date != table->date) used_bump(table, writer);
     // A search result for the position replaces the stored one, even a
     // deeper one or a move-only entry: the node was searched because the
     // stored entry did not decide it (no bound on the right side of the
@@ -201,11 +203,18 @@ void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int f
       victim_date = fields.date;
     }
   }
-  if (victim_date != table->date) used_bump(table);
+  if (victim_date != table->date) used_bump(table, writer);
   entry_store(victim, key, data_pack(move, depth, table->date, flags, value));
+}
+
+uint64_t trans_used(const trans_table* table) {
+  uint64_t sum = 0;
+  for (const trans_used_count& used : table->used)
+    sum += used.count.load(std::memory_order_relaxed);
+  return sum;
 }
 
 double trans_hashfull(const trans_table* table) {
   if (table->size == 0) return 0.0;
-  return static_cast<double>(table->used.load(std::memory_order_relaxed)) / table->size * 1000.0;
+  return static_cast<double>(trans_used(table)) / table->size * 1000.0;
 }

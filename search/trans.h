@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "board/move.h"
+#include "frontend/option.h"  // thread_max
 
 // What a value found by the search is worth: two flags, kept so in the
 // table's entries and in the search's results.
@@ -42,16 +43,28 @@ struct trans_entry {
 };
 static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
 
+// One writer's count of the entries it stamped with the current date, on a
+// cache line of its own. Most writes of a search stamp an entry, so one
+// counter shared by all threads had them fight over its line at nearly
+// every full-width node (8 threads: about a twentieth of their speed).
+// Only its writer changes it, with a relaxed load and store; the display
+// reads it.
+struct alignas(64) trans_used_count {
+  std::atomic<uint64_t> count;
+};
+
+// The writers of a table: the search threads, by thread slot.
+constexpr int trans_writer_max = thread_max;
+
 struct trans_table {
   trans_entry* entries;       // size entries, or null before allocation
   uint32_t size;              // N + 3: the last cluster runs past index N - 1
   uint32_t mask;              // N - 1, N a power of two
   int date;                   // 0..15, advanced once per search
   int age[trans_date_count];  // age[d] = (date - d) mod 16
-  // Entries stamped with the current date since it was set. Bumped with a
-  // relaxed load and store, not a locked add: the figure is only displayed,
-  // so a lost increment under threads does not matter.
-  alignas(64) std::atomic<uint64_t> used;
+  // Entries stamped with the current date since it was set, counted per
+  // writer; their sum is trans_used.
+  trans_used_count used[trans_writer_max];
 };
 
 // What a probe hands back on a hit; value is in table form.
@@ -87,6 +100,11 @@ inline void trans_prefetch(const trans_table* table, uint64_t key) {
   __builtin_prefetch(cluster);
   __builtin_prefetch(cluster + trans_cluster_size - 1);
 }
-void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value);
+// Stores a result; `writer` (0 .. trans_writer_max - 1) is the thread slot
+// of the caller, whose count of stamped entries it bumps.
+void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value,
+                 int writer);
 
+// Entries stamped with the current date since it was set, by every writer.
+uint64_t trans_used(const trans_table* table);
 double trans_hashfull(const trans_table* table);  // per mille

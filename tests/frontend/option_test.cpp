@@ -238,7 +238,7 @@ TEST(OptionHash, SetoptionAfterInitReplacesTheTableOnlyForAUsableSize) {
       {"1", 1u << 19, false}, {"abc", 1u << 19, false},         {"5", 1u << 18, true},
   };
   for (const Case& c : cases) {
-    trans_write(&transposition_table, key, 796, 5, bound_exact, 10);
+    trans_write(&transposition_table, key, 796, 5, bound_exact, 10, 0);
     std::string line = std::string("setoption name Hash value ") + c.value;
     parse_setoption(line.data());
     EXPECT_EQ(transposition_table.size, c.entries + 3) << c.value;

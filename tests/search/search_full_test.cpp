@@ -264,7 +264,8 @@ TEST_F(SearchFull, TableCutOffs) {
   const int height = 2;
   for (const Case& c : cases) {
     start(start_fen);
-    trans_write(&transposition_table, board.key, no_move, c.stored_depth, c.flags, c.stored_value);
+    trans_write(&transposition_table, board.key, no_move, c.stored_depth, c.flags, c.stored_value,
+                0);
     uint64_t before = nodes();
     int beta = c.node_type == node_pv ? c.alpha + 200 : c.alpha + 1;
     int value = full_search(&board, c.alpha, beta, 3, height, pv, c.node_type, false, thread);
@@ -425,7 +426,7 @@ TEST_F(SearchFull, InitialRootOrder) {
   const char* fen = "4k3/8/8/3p4/4P3/8/P7/4K3 w - - 0 1";
   board_from_fen(&board, fen);
   trans_clear(&transposition_table);
-  trans_write(&transposition_table, board.key, move("a2a4"), 3, bound_exact, 0);
+  trans_write(&transposition_table, board.key, move("a2a4"), 3, bound_exact, 0, 0);
   gen_legal_moves(&root, &board);
   sort_reset(thread);
   search_full_init(&root, &board, thread);
@@ -585,7 +586,7 @@ class SearchFullQuietNode : public SearchFull {
     for (int i = 0; i < history_size; i++) history_table[thread][i] = 1000;
     history_table[thread][history_index(move("d4d5"), &board)] = 0;
     trans_write(&transposition_table, board.key, move("a2a3"), trans_depth_move_only, 0,
-                -value_mate);
+                -value_mate, 0);
   }
 
   // Searches the node at depth 3 and counts its children by the depth they

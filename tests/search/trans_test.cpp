@@ -81,7 +81,7 @@ TEST(TransSize, AllocFollowsHashOption) {
 TEST_F(TransTest, ProbeReturnsWhatWasWritten) {
   uint64_t key = 0x123456789ABCDEF0ull;
   EXPECT_FALSE(present(key));
-  trans_write(&table, key, 796, 7, bound_lower, -1234);
+  trans_write(&table, key, 796, 7, bound_lower, -1234, 0);
   trans_hit hit = probe(key);
   EXPECT_EQ(hit.move, 796);
   EXPECT_EQ(hit.depth, 7);
@@ -105,18 +105,18 @@ TEST_F(TransTest, KeyZeroMatchesAClearedEntry) {
 TEST_F(TransTest, ShallowerRewriteReplacesDeeperResultAndKeepsMissingMove) {
   uint64_t key = key_at(100, 1);
   trans_set_date(&table, 1);
-  trans_write(&table, key, 796, 10, bound_exact, 55);
+  trans_write(&table, key, 796, 10, bound_exact, 55, 0);
   trans_set_date(&table, 2);
-  trans_write(&table, key, no_move, 5, bound_upper, -70);
-  EXPECT_EQ(table.used.load(), 1u);  // the entry moved to the current date
+  trans_write(&table, key, no_move, 5, bound_upper, -70, 0);
+  EXPECT_EQ(trans_used(&table), 1u);  // the entry moved to the current date
   trans_hit hit = probe(key);
   EXPECT_EQ(hit.move, 796);
   EXPECT_EQ(hit.depth, 5);
   EXPECT_EQ(hit.flags, bound_upper);
   EXPECT_EQ(hit.value, -70);
   // In the same search, too.
-  trans_write(&table, key, 1000, 12, bound_lower, 300);
-  trans_write(&table, key, 1200, 3, bound_exact, 20);
+  trans_write(&table, key, 1000, 12, bound_lower, 300, 0);
+  trans_write(&table, key, 1200, 3, bound_exact, 20, 0);
   hit = probe(key);
   EXPECT_EQ(hit.move, 1200);
   EXPECT_EQ(hit.depth, 3);
@@ -125,24 +125,24 @@ TEST_F(TransTest, ShallowerRewriteReplacesDeeperResultAndKeepsMissingMove) {
 
   // The date was refreshed: shallower current entries beside it are evicted
   // before it.
-  trans_write(&table, key, 1200, 10, bound_exact, 20);
-  for (uint32_t tag = 2; tag <= 4; tag++) trans_write(&table, key_at(100, tag), 1, 1, 0, 0);
-  trans_write(&table, key_at(100, 5), 1, 1, 0, 0);
+  trans_write(&table, key, 1200, 10, bound_exact, 20, 0);
+  for (uint32_t tag = 2; tag <= 4; tag++) trans_write(&table, key_at(100, tag), 1, 1, 0, 0, 0);
+  trans_write(&table, key_at(100, 5), 1, 1, 0, 0, 0);
   EXPECT_TRUE(present(key));
   EXPECT_TRUE(present(key_at(100, 5)));
 }
 
 TEST_F(TransTest, DeeperRewriteReplacesResultButKeepsMoveWhenNoneGiven) {
   uint64_t key = key_at(200, 1);
-  trans_write(&table, key, 796, 3, bound_upper, -20);
-  trans_write(&table, key, no_move, 6, bound_lower, 300);
+  trans_write(&table, key, 796, 3, bound_upper, -20, 0);
+  trans_write(&table, key, no_move, 6, bound_lower, 300, 0);
   trans_hit hit = probe(key);
   EXPECT_EQ(hit.move, 796);
   EXPECT_EQ(hit.depth, 6);
   EXPECT_EQ(hit.flags, bound_lower);
   EXPECT_EQ(hit.value, 300);
 
-  trans_write(&table, key, 1000, 6, bound_exact, 10);  // equal depth replaces too
+  trans_write(&table, key, 1000, 6, bound_exact, 10, 0);  // equal depth replaces too
   hit = probe(key);
   EXPECT_EQ(hit.move, 1000);
   EXPECT_EQ(hit.flags, bound_exact);
@@ -151,21 +151,21 @@ TEST_F(TransTest, DeeperRewriteReplacesResultButKeepsMoveWhenNoneGiven) {
 
 TEST_F(TransTest, MoveOnlyEntryKeepsResultOfExistingEntry) {
   uint64_t key = key_at(300, 1);
-  trans_write(&table, key, no_move, 9, bound_exact, 40);
-  trans_write(&table, key, 796, trans_depth_move_only, 0, -30000);
+  trans_write(&table, key, no_move, 9, bound_exact, 40, 0);
+  trans_write(&table, key, 796, trans_depth_move_only, 0, -30000, 0);
   trans_hit hit = probe(key);
   EXPECT_EQ(hit.move, 796);
   EXPECT_EQ(hit.depth, 9);
   EXPECT_EQ(hit.flags, bound_exact);
   EXPECT_EQ(hit.value, 40);
-  trans_write(&table, key, 1000, trans_depth_move_only, 0, -30000);  // has a move: kept
+  trans_write(&table, key, 1000, trans_depth_move_only, 0, -30000, 0);  // has a move: kept
   EXPECT_EQ(probe(key).move, 796);
   // A later search result for that position replaces a move-only entry (it
   // carries no bound, so it never decides a node), keeping its move when
   // the result has none.
   uint64_t pv_key = key_at(301, 1);
-  trans_write(&table, pv_key, 796, trans_depth_move_only, 0, -30000);
-  trans_write(&table, pv_key, no_move, 2, bound_lower, 500);
+  trans_write(&table, pv_key, 796, trans_depth_move_only, 0, -30000, 0);
+  trans_write(&table, pv_key, no_move, 2, bound_lower, 500, 0);
   hit = probe(pv_key);
   EXPECT_EQ(hit.move, 796);
   EXPECT_EQ(hit.depth, 2);
@@ -194,9 +194,9 @@ TEST_F(TransTest, ReplacementOrderInACurrentCluster) {
     trans_clear(&table);
     trans_set_date(&table, 1);
     for (int i = 0; i < 4; i++)
-      trans_write(&table, key_at(5000, 10 + i), 1, c.depth[i], c.flags[i], 0);
+      trans_write(&table, key_at(5000, 10 + i), 1, c.depth[i], c.flags[i], 0, 0);
     for (int i = 0; i < 4; i++) ASSERT_TRUE(present(key_at(5000, 10 + i)));
-    trans_write(&table, key_at(5000, 99), 1, 1, 0, 0);
+    trans_write(&table, key_at(5000, 99), 1, 1, 0, 0, 0);
     EXPECT_TRUE(present(key_at(5000, 99)));
     for (int i = 0; i < 4; i++)
       EXPECT_EQ(present(key_at(5000, 10 + i)), i != c.victim) << "slot " << i;
@@ -213,42 +213,46 @@ TEST_F(TransTest, TiesInOverlappingClustersKeepEveryKey) {
   trans_clear(&table);
   trans_set_date(&table, 1);
   const uint64_t alone = key_at(10, 1);
-  trans_write(&table, alone, 1, 5, bound_exact, 0);
+  trans_write(&table, alone, 1, 5, bound_exact, 0, 0);
   for (uint32_t tag = 1; tag <= 4; tag++)
-    trans_write(&table, key_at(11, tag), 1, 5, bound_exact, 0);
+    trans_write(&table, key_at(11, tag), 1, 5, bound_exact, 0, 0);
   EXPECT_TRUE(present(alone));
   for (uint32_t tag = 1; tag <= 4; tag++) EXPECT_TRUE(present(key_at(11, tag))) << tag;
 }
 
 TEST_F(TransTest, OldEntriesGoFirstRegardlessOfDepth) {
   trans_set_date(&table, 1);
-  trans_write(&table, key_at(700, 1), 1, 63, bound_exact, 0);  // deep
-  for (uint32_t tag = 2; tag <= 4; tag++) trans_write(&table, key_at(700, tag), 1, 1, 0, 0);
+  trans_write(&table, key_at(700, 1), 1, 63, bound_exact, 0, 0);  // deep
+  for (uint32_t tag = 2; tag <= 4; tag++) trans_write(&table, key_at(700, tag), 1, 1, 0, 0, 0);
   trans_set_date(&table, 0);  // (1 + 15) mod 16: the first entry is now 15 searches old
   EXPECT_EQ(table.age[1], 15);
-  for (uint32_t tag = 2; tag <= 4; tag++) trans_write(&table, key_at(700, tag), 1, 1, 0, 0);
-  trans_write(&table, key_at(700, 5), 1, 1, 0, 0);
+  for (uint32_t tag = 2; tag <= 4; tag++) trans_write(&table, key_at(700, tag), 1, 1, 0, 0, 0);
+  trans_write(&table, key_at(700, 5), 1, 1, 0, 0, 0);
   EXPECT_FALSE(present(key_at(700, 1)));
   for (uint32_t tag = 2; tag <= 5; tag++) EXPECT_TRUE(present(key_at(700, tag)));
 }
 
 TEST_F(TransTest, DateWrapsAndSixteenSearchesAgoIsCurrent) {
   trans_set_date(&table, 5);
-  trans_write(&table, key_at(800, 1), 1, 1, 0, 0);
+  trans_write(&table, key_at(800, 1), 1, 1, 0, 0, 0);
   for (int search = 1; search <= 16; search++) trans_set_date(&table, (table.date + 1) % 16);
   EXPECT_EQ(table.date, 5);
   for (int d = 0; d < 16; d++) EXPECT_EQ(table.age[d], (5 - d + 16) % 16) << d;
   // Rewriting the entry now does not count as a newly used one.
-  trans_write(&table, key_at(800, 1), 2, 2, 0, 0);
-  EXPECT_EQ(table.used.load(), 0u);
+  trans_write(&table, key_at(800, 1), 2, 2, 0, 0, 0);
+  EXPECT_EQ(trans_used(&table), 0u);
 }
 
 TEST_F(TransTest, HashfullCountsEntriesOfThisSearch) {
   trans_set_date(&table, 1);
   EXPECT_EQ(trans_hashfull(&table), 0.0);
   uint32_t count = table.mask + 1;
-  for (uint32_t i = 0; i < count; i++) trans_write(&table, key_at(i, 7), 1, 4, bound_exact, 0);
-  EXPECT_EQ(table.used.load(), count);
+  // Every writer's count adds up, the last slot's too.
+  for (uint32_t i = 0; i < count; i++) {
+    int writer = i % 3 == 0 ? trans_writer_max - 1 : static_cast<int>(i % 5);
+    trans_write(&table, key_at(i, 7), 1, 4, bound_exact, 0, writer);
+  }
+  EXPECT_EQ(trans_used(&table), count);
   EXPECT_NEAR(trans_hashfull(&table), 1000.0 * count / (count + 3), 1e-9);
   EXPECT_GT(trans_hashfull(&table), 999.0);
   trans_set_date(&table, 2);
@@ -260,7 +264,7 @@ TEST_F(TransTest, HashfullCountsEntriesOfThisSearch) {
 
 TEST_F(TransTest, MateScoreSurvivesTheSixteenBitField) {
   uint64_t key = key_at(900, 3);
-  trans_write(&table, key, 1, 8, bound_lower, value_for_table(-29990, 200));
+  trans_write(&table, key, 1, 8, bound_lower, value_for_table(-29990, 200), 0);
   EXPECT_EQ(value_from_table(probe(key).value, 200), -29990);
 }
 
@@ -291,7 +295,7 @@ TEST(TransThreads, ConcurrentWritersNeverYieldMismatchedEntries) {
         int value = static_cast<int>(key & 63) * 10 - static_cast<int>(key >> 32);
         if (i % 3 == 0) {
           trans_write(&table, key, move, static_cast<int>((state >> 20) % 63) + 1, bound_exact,
-                      value);
+                      value, t);
         } else {
           trans_hit hit;
           if (trans_probe(&table, key, &hit) && (hit.move != move || hit.value != value))
@@ -302,5 +306,31 @@ TEST(TransThreads, ConcurrentWritersNeverYieldMismatchedEntries) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < thread_count; t++) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+  trans_free(&table);
+}
+
+// Threads that each stamp their own entries at once: every stamp counts,
+// none is lost to another thread's increment of the same counter.
+TEST(TransThreads, WritersAtOnceCountEveryStampedEntry) {
+  option_init();
+  option_set("Hash", "4");
+  trans_table table;
+  trans_init(&table);
+  trans_alloc(&table);
+  trans_set_date(&table, 1);
+
+  constexpr uint32_t thread_count = 4;
+  const uint32_t per_thread = (table.mask + 1) / thread_count;
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < thread_count; t++) {
+    threads.emplace_back([&table, per_thread, t] {
+      for (uint32_t i = 0; i < per_thread; i++) {
+        trans_write(&table, key_at(t * per_thread + i, 9), 1, 3, bound_exact, 0,
+                    static_cast<int>(t));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(trans_used(&table), uint64_t{thread_count} * per_thread);
   trans_free(&table);
 }
