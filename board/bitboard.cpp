@@ -25,7 +25,55 @@ bitboard_t leaper_targets(int square, const int* steps) {
 
 bool step_is_diagonal(int step) { return step == -17 || step == -15 || step == 15 || step == 17; }
 
+#if VESK_SLIDER_TABLES
+// The slider tables' slots, 2^(relevant squares) per square summed over the
+// board: bishops see 5 to 9 relevant squares, rooks 10 to 12.
+constexpr int bishop_slot_count = 5248;
+constexpr int rook_slot_count = 102400;
+bitboard_t slider_slots[bishop_slot_count + rook_slot_count];
+
+// The relevant squares of a slider on the square: each of its rays without
+// the ray's last square.
+bitboard_t relevant_squares(int sq64, const int (&directions)[4]) {
+  bitboard_t mask = 0;
+  for (int direction : directions) {
+    bitboard_t ray = ray_bb[direction][sq64];
+    if (ray == 0) continue;
+    int last = direction_is_up(direction) ? bb_highest(ray) : bb_lowest(ray);
+    mask |= ray & ~bb_of_sq64(last);
+  }
+  return mask;
+}
+
+// Fills one slider's tables from the first free slot on, square after
+// square, and returns the next free slot: every set of men on a square's
+// relevant squares (walked by the carry-rippler step, sub = (sub - mask) &
+// mask) gets the reach that bb_ray_reach finds along the slider's rays.
+bitboard_t* slider_tables_init(slider_table_t* tables, const int (&directions)[4],
+                               bitboard_t* slots) {
+  for (int sq64 = 0; sq64 < 64; sq64++) {
+    slider_table_t& table = tables[sq64];
+    table.mask = relevant_squares(sq64, directions);
+    table.reach = slots;
+    bitboard_t sub = 0;
+    do {
+      bitboard_t reach = 0;
+      for (int direction : directions) reach |= bb_ray_reach(direction, sq64, sub);
+      slots[_pext_u64(sub, table.mask)] = reach;
+      sub = (sub - table.mask) & table.mask;
+    } while (sub != 0);
+    slots += bitboard_t{1} << bb_count(table.mask);
+  }
+  return slots;
+}
+#endif
+
 }  // namespace
+
+#if VESK_SLIDER_TABLES
+slider_table_t bishop_table[64];
+slider_table_t rook_table[64];
+#endif
 
 void bitboard_init() {
   for (int& entry : step_direction) entry = -1;
@@ -76,4 +124,9 @@ void bitboard_init() {
       rank_reach_table[file][inner] = static_cast<uint8_t>(reach);
     }
   }
+
+#if VESK_SLIDER_TABLES
+  bitboard_t* rook_slots = slider_tables_init(bishop_table, bishop_directions, slider_slots);
+  slider_tables_init(rook_table, rook_directions, rook_slots);
+#endif
 }

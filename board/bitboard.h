@@ -13,6 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__BMI2__)
+#include <immintrin.h>  // _pext_u64
+#endif
 
 #include "board/piece.h"
 #include "board/square.h"
@@ -26,6 +29,11 @@ constexpr int direction_steps[direction_count] = {-17, -16, -15, -1, 1, 15, 16, 
 constexpr bool direction_is_up(int direction) { return direction >= 4; }
 // Steps -17, -15, 15 and 17: directions 0, 2, 5 and 7, the bits of 0xA5.
 constexpr bool direction_is_diagonal(int direction) { return ((0xA5 >> direction) & 1) != 0; }
+// The directions of a slider's step list, in its order (bishop -17, -15, 15,
+// 17; rook -16, -1, 1, 16; queen all eight), as indexes of direction_steps.
+constexpr int bishop_directions[] = {0, 2, 5, 7};
+constexpr int rook_directions[] = {1, 3, 4, 6};
+constexpr int queen_directions[] = {0, 1, 2, 3, 4, 5, 6, 7};
 
 // Squares from the square (excluded) to the board edge along the direction.
 extern bitboard_t ray_bb[direction_count][64];
@@ -155,7 +163,40 @@ inline bitboard_t bb_rank_reach(int sq64, bitboard_t occupied) {
 }
 
 // What a bishop or a rook on the square reaches along its four rays: the same
-// squares as bb_ray_reach in each of its directions.
+// squares as bb_ray_reach in each of its directions. Test oracle: the walk
+// over the 16x16 array (Bitboard.ReachOfEveryRayAndSliderMatchesTheArrayWalk,
+// Bitboard.SliderReachMatchesTheWalkForEveryBlockerSet).
+//
+// Built for a processor with a fast bit-gather instruction (the native build
+// on most processors of the last decade; the first two Zen generations run it
+// as slow microcode), each square has a table of reaches with a slot per set
+// of men on its relevant squares: the lines of the piece without the last
+// square of each ray, as a man there ends no walk that would go on. The
+// instruction gathers those men's bits into the slot's index. The tables
+// hold 107,648 reaches of 8 bytes (861 KB), built once by bitboard_init and
+// shared by all threads. Elsewhere the line forms above answer: the same
+// table form with a multiplication in place of the gather searched fewer
+// instructions but took longer, its multiplication and table reads being
+// slower than the byte swaps.
+#if defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__)
+#define VESK_SLIDER_TABLES 1
+struct slider_table_t {
+  bitboard_t mask;          // the relevant squares
+  const bitboard_t* reach;  // the square's first slot
+};
+extern slider_table_t bishop_table[64];
+extern slider_table_t rook_table[64];
+inline bitboard_t slider_table_reach(const slider_table_t& table, bitboard_t occupied) {
+  return table.reach[_pext_u64(occupied, table.mask)];
+}
+inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
+  return slider_table_reach(bishop_table[sq64], occupied);
+}
+inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
+  return slider_table_reach(rook_table[sq64], occupied);
+}
+#else
+#define VESK_SLIDER_TABLES 0
 inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
   return bb_line_reach(line_diagonal, sq64, occupied) |
          bb_line_reach(line_antidiagonal, sq64, occupied);
@@ -163,3 +204,4 @@ inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
 inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
   return bb_line_reach(line_file, sq64, occupied) | bb_rank_reach(sq64, occupied);
 }
+#endif

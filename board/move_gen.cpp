@@ -11,12 +11,6 @@ namespace {
 bool on_second_rank(int square, int colour) { return square_rank_for(square, colour) == rank_2; }
 bool on_seventh_rank(int square, int colour) { return square_rank_for(square, colour) == rank_7; }
 
-// The directions of a slider's step list, in its order (bishop -17, -15, 15,
-// 17; rook -16, -1, 1, 16; queen all eight), as indexes of direction_steps.
-constexpr int bishop_directions[] = {0, 2, 5, 7};
-constexpr int rook_directions[] = {1, 3, 4, 6};
-constexpr int queen_directions[] = {0, 1, 2, 3, 4, 5, 6, 7};
-
 // Most piece generators below take the squares a move may go to as a set:
 // every square not holding one of our men (all moves), the enemy's men
 // (captures), the empty squares (quiet moves), maybe narrowed to a pin line.

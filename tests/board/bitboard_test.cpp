@@ -134,4 +134,61 @@ TEST(Bitboard, ReachOfEveryRayAndSliderMatchesTheArrayWalk) {
   EXPECT_EQ(bb_rank_reach(7, bb_of_sq64(0)), rank_1_bb & ~bb_of_sq64(7));
 }
 
+// The reach of a slider walked square by square over the array, the men
+// given as a square set.
+bitboard_t walked_reach(int square, const int* steps, bitboard_t occupied) {
+  bitboard_t reach = 0;
+  for (const int* step = steps; *step != 0; step++) {
+    for (int sq = square + *step; square_is_ok(sq); sq += *step) {
+      reach |= bb_of_square(sq);
+      if (bb_has_sq64(occupied, square_to_sq64[sq])) break;
+    }
+  }
+  return reach;
+}
+
+// Every set of men on a slider's lines but their last squares, on every
+// square, each with random men on the squares that cannot change the reach
+// (the last square of each ray and those off the slider's lines): a table
+// slot holding a wrong reach, or a square's table running into the next,
+// shows here, as does a line form that goes wrong for some men.
+TEST(Bitboard, SliderReachMatchesTheWalkForEveryBlockerSet) {
+  init_tables_once();
+  struct slider_case {
+    const char* name;
+    const int* steps;
+    bitboard_t (*reach)(int, bitboard_t);
+    int sets;  // summed over the squares: 2 to the power of the relevant squares
+  };
+  const slider_case cases[] = {
+      {"bishop", bishop_steps, bb_bishop_reach, 5248},
+      {"rook", rook_steps, bb_rook_reach, 102400},
+  };
+  uint64_t random = 0x123456789ABCDEFull;
+  auto next_random = [&random]() {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return random ^ (random >> 29);
+  };
+  for (const slider_case& c : cases) {
+    int sets = 0;
+    for (int sq64 = 0; sq64 < 64; sq64++) {
+      int square = sq64_to_square[sq64];
+      bitboard_t relevant = 0;
+      for (const int* step = c.steps; *step != 0; step++) {
+        for (int sq = square + *step; square_is_ok(sq + *step); sq += *step)
+          relevant |= bb_of_square(sq);
+      }
+      bitboard_t sub = 0;
+      do {
+        bitboard_t occupied = sub | (next_random() & ~relevant & ~bb_of_sq64(sq64));
+        ASSERT_EQ(c.reach(sq64, occupied), walked_reach(square, c.steps, occupied))
+            << c.name << " " << sq64 << " " << std::hex << occupied;
+        sets++;
+        sub = (sub - relevant) & relevant;
+      } while (sub != 0);
+    }
+    EXPECT_EQ(sets, c.sets) << c.name;
+  }
+}
+
 }  // namespace
