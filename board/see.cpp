@@ -231,15 +231,26 @@ bitboard_t direct_attackers(const exchange_t* ex, int colour) {
                           kinds[kind_make(type_pawn, colour)]) |
                          (knight_bb[to64] & kinds[kind_make(type_knight, colour)]) |
                          (king_bb[to64] & kinds[kind_make(type_king, colour)]);
+  const bitboard_t own = ex->board->colour_bb[colour];
+#if VESK_SLIDER_TABLES
+  // With the tables, the square's reach ends on exactly the sliders that are
+  // the first man on their ray from it.
+  return attackers | (((bb_bishop_reach(to64, ex->occupied) & ex->diagonal_sliders) |
+                       (bb_rook_reach(to64, ex->occupied) & ex->straight_sliders)) &
+                      own);
+#else
+  // The line forms cost more than a walk to each of the few sliders on the
+  // square's lines.
   bitboard_t sliders = ((bishop_lines_bb[to64] & ex->diagonal_sliders) |
                         (rook_lines_bb[to64] & ex->straight_sliders)) &
-                       ex->board->colour_bb[colour];
+                       own;
   for (; sliders != 0; sliders = bb_without_lowest(sliders)) {
     int from64 = bb_lowest(sliders);
     if (bb_first_on_ray(direction_to(to64, from64), to64, ex->occupied) == from64)
       attackers |= bb_of_sq64(from64);
   }
   return attackers;
+#endif
 }
 
 // Among several available men of one code, the one that joined last.
