@@ -19,8 +19,11 @@ constexpr int halfmove_clock_max = 1024;
 
 struct board_t {
   int material_sum[colour_count];
-  int squares[square_count];
-  int list_index[square_count];
+  // A piece code (at most 130, edge and empty included) and a list index
+  // (-1 off the lists, at most 31) fit a byte each: the two arrays take 8
+  // cache lines rather than 32.
+  uint8_t squares[square_count];
+  int8_t list_index[square_count];
   int piece_list[colour_count][32];
   int piece_count[colour_count];
   int pawn_list[colour_count][16];

@@ -43,7 +43,7 @@ void board_init_list(board_t* board) {
       if (!piece_is_colour(piece, colour) || piece_is_pawn(piece)) continue;
       if (count >= 16) illegal_position();
       board->piece_list[colour][count] = square;
-      board->list_index[square] = count;
+      board->list_index[square] = static_cast<int8_t>(count);
       count++;
       board->total_pieces++;
       board->kind_count[piece_kind12[piece]]++;
@@ -63,10 +63,10 @@ void board_init_list(board_t* board) {
       int j = i;
       for (; j > 0 && piece_type6[board->squares[list[j - 1]]] < type; j--) {
         list[j] = list[j - 1];
-        board->list_index[list[j]] = j;
+        board->list_index[list[j]] = static_cast<int8_t>(j);
       }
       list[j] = square;
-      board->list_index[square] = j;
+      board->list_index[square] = static_cast<int8_t>(j);
     }
 
     for (int file = 0; file < 16; file++) board->pawn_ranks[colour][file] = 0;
@@ -77,7 +77,7 @@ void board_init_list(board_t* board) {
       if (board->squares[square] != pawn) continue;
       if (pawns >= 8 || promotion_rank[square]) illegal_position();
       board->pawn_list[colour][pawns] = square;
-      board->list_index[square] = pawns;
+      board->list_index[square] = static_cast<int8_t>(pawns);
       pawns++;
       board->total_pieces++;
       board->kind_count[piece_kind12[pawn]]++;

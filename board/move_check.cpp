@@ -59,7 +59,7 @@ bool is_candidate(const int* candidates, int count, int square) {
 }
 
 void add_discovered_checks(list_t* list, const board_t* board, int me, int enemy_king, int from) {
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   int piece = squares[from];
   int line = line_step(from, enemy_king);
 
@@ -143,7 +143,7 @@ void add_direct_checks(list_t* list, const board_t* board, int from, const bitbo
 }
 
 void add_pawn_push_checks(list_t* list, const board_t* board, int me, int enemy_king) {
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   int pawn = pawn_of_colour[me];
   int forward = pawn_step[me];
   for (int side : {+1, -1}) {

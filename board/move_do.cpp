@@ -81,7 +81,7 @@ static inline void remove_man(board_t* board, int square) {
   int last = *count - 1;
   for (int i = index; i < last; i++) {
     list[i] = list[i + 1];
-    board->list_index[list[i]] = i;
+    board->list_index[list[i]] = static_cast<int8_t>(i);
   }
   list[last] = square_none;
   *count = last;
@@ -117,10 +117,10 @@ static inline void insert_man(board_t* board, int square, int piece, int index) 
   list[end + 1] = square_none;
   for (int i = end; i > index; i--) {
     list[i] = list[i - 1];
-    board->list_index[list[i]] = i;
+    board->list_index[list[i]] = static_cast<int8_t>(i);
   }
   list[index] = square;
-  board->list_index[square] = index;
+  board->list_index[square] = static_cast<int8_t>(index);
   *count = end + 1;
   board->total_pieces++;
   board->kind_count[piece_kind12[piece]]++;
@@ -135,7 +135,7 @@ static inline void move_man(board_t* board, int from, int to) {
   board->squares[from] = empty;
   board->squares[to] = piece;
   board->list_index[from] = -1;
-  board->list_index[to] = index;
+  board->list_index[to] = static_cast<int8_t>(index);
   toggle_man_bb(board, piece, bb_of_square(from) | bb_of_square(to));
   if (piece_is_pawn(piece)) {
     int colour = piece_colour(piece);
@@ -190,7 +190,7 @@ static inline void castle_rook_squares(const board_t* board, move_t move, int* r
   board->squares[king_to] = king;
   board->squares[rook_to] = rook;
   board->list_index[king_to] = 0;
-  board->list_index[rook_to] = rook_index;
+  board->list_index[rook_to] = static_cast<int8_t>(rook_index);
   board->piece_list[colour][0] = king_to;
   board->piece_list[colour][rook_index] = rook_to;
   toggle_man_bb(board, king, bb_of_square(king_from) ^ bb_of_square(king_to));

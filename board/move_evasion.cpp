@@ -36,7 +36,7 @@ bool add_evasions(list_t* list, const board_t* board, const attack_info* attack,
                   bool stop) {
   int me = board->side_to_move;
   int opp = colour_opp(me);
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   int king = king_square(board, me);
 
   list->size = 0;

@@ -37,7 +37,7 @@ void add_tactical(list_t* list, move_t move, int score) {
 // The captures of one man of the given type on every member of the set,
 // lowest square first, as add_moves_to_set.
 template <bool scored>
-void add_captures_to_set(list_t* list, const int* squares, int from64, int attacker_type,
+void add_captures_to_set(list_t* list, const uint8_t* squares, int from64, int attacker_type,
                          bitboard_t targets) {
   for (; targets != 0; targets = bb_without_lowest(targets)) {
     int to64 = bb_lowest(targets);
@@ -93,7 +93,7 @@ void add_piece_moves(list_t* list, int from64, int piece, bitboard_t occupied, b
 // A slider's moves by walking the array along each step: the empty squares,
 // then the first man if it is an enemy and captures are wanted.
 template <bool with_captures>
-void add_slider_walk(list_t* list, const int* squares, int from, int opp_flag) {
+void add_slider_walk(list_t* list, const uint8_t* squares, int from, int opp_flag) {
   for (const int* step = piece_steps[squares[from]]; *step != 0; step++) {
     int to = from + *step;
     for (; squares[to] == empty; to += *step) list_add(list, move_make(from, to));
@@ -105,8 +105,8 @@ void add_slider_walk(list_t* list, const int* squares, int from, int opp_flag) {
 // the first man on the ray, when it is an enemy. The capture stage runs at
 // nearly every node, so it has this leaner form of add_slider_moves.
 template <bool scored, int count>
-[[gnu::always_inline]] inline void add_ray_captures(list_t* list, const int* squares, int from64,
-                                                    int attacker_type,
+[[gnu::always_inline]] inline void add_ray_captures(list_t* list, const uint8_t* squares,
+                                                    int from64, int attacker_type,
                                                     const int (&directions)[count],
                                                     bitboard_t occupied, bitboard_t enemy) {
   for (int direction : directions) {
@@ -126,7 +126,7 @@ template <bool scored, int count>
 template <bool scored>
 void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t occupied,
                         bitboard_t enemy) {
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   const int* p = board->piece_list[me];
   auto next64 = [&p]() { return square_to_sq64[*p++]; };
   int king64 = next64();
@@ -195,7 +195,7 @@ template <bool scored>
 void add_captures_of(list_t* list, const board_t* board) {
   int me = board->side_to_move;
   int opp_flag = colour_flag(colour_opp(me));
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
 
   bitboard_t enemy = board->colour_bb[colour_opp(me)];
   bitboard_t occupied = enemy | board->colour_bb[me];
@@ -240,7 +240,7 @@ void add_moves_of(list_t* list, const board_t* board, bitboard_t pinned) {
   int me = board->side_to_move;
   int opp = colour_opp(me);
   int opp_flag = colour_flag(opp);
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   bitboard_t own = board->colour_bb[me];
   bitboard_t occupied = own | board->colour_bb[opp];
   int king = king_square(board, me);
@@ -299,7 +299,7 @@ void add_captures(list_t* list, const board_t* board) { add_captures_of<false>(l
 
 void add_quiet_moves(list_t* list, const board_t* board) {
   int me = board->side_to_move;
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
 
   bitboard_t occupied = board_occupied(board);
   for (const int* p = board->piece_list[me]; *p != 0; p++) {
@@ -379,7 +379,7 @@ void add_castle_moves(list_t* list, const board_t* board) {
   // tested (callers are not in check) and its destination is left to the
   // legality test of king moves. add_castle_moves_960 gives the same moves
   // on these squares, less those whose destination is attacked.
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   int rights = board->castle_rights;
   if (board->side_to_move == white) {
     if ((rights & castle_white_king) && squares[f1] == empty && squares[g1] == empty &&

@@ -372,7 +372,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
                                                const pawn_entry_t* pawn_info, int me, int* opening,
                                                int* endgame) {
   const int opp = colour_opp(me);
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   const bitboard_t occupied = board_occupied(board);
   const bitboard_t own = board->colour_bb[me];
   const int enemy_king = king_square(board, opp);

@@ -121,7 +121,7 @@ bool walk_reaches(const board_t* board, int from, int step, int target) {
 }
 
 void reference_quiet_checks(list_t* list, board_t* board) {
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   int me = board->side_to_move;
   int king = king_square(board, colour_opp(me));
   std::vector<int> candidates;

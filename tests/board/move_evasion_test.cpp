@@ -121,7 +121,7 @@ TEST(Evasion, AgreesWithPlayAndLook) {
 // The evasion generator written the plain way: every candidate man tested
 // one by one, piece attacks by walking the array, pins by is_pinned.
 void reference_evasions(list_t* list, const board_t* board, const attack_info* attack, bool legal) {
-  const int* squares = board->squares;
+  const uint8_t* squares = board->squares;
   int me = board->side_to_move, opp = colour_opp(me);
   int king = king_square(board, me);
   list->size = 0;
