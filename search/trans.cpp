@@ -179,13 +179,19 @@ void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int f
     // along principal variations otherwise pile up until the tree explodes.
     // A move-only write never displaces the result of an existing entry; it
     // only fills in a missing move.
+    uint64_t fresh;
     if (depth == trans_depth_move_only) {
-      data = data_pack(old.move != no_move ? old.move : move, old.depth, table->date, old.flags,
-                       old.value);
+      fresh = data_pack(old.move != no_move ? old.move : move, old.depth, table->date, old.flags,
+                        old.value);
     } else {
-      data = data_pack(move != no_move ? move : old.move, depth, table->date, flags, value);
+      fresh = data_pack(move != no_move ? move : old.move, depth, table->date, flags, value);
     }
-    entry_store(&cluster[i], key, data);
+    // Threads that search the same node at the same time often store the
+    // same result: then the entry already says it all. (The date is part of
+    // the data, so an entry of an older search is always rewritten.) A store
+    // would take the line from every other core that holds it, only for
+    // them to fetch it back at their next probe.
+    if (fresh != data) entry_store(&cluster[i], key, fresh);
     return;
   }
 
