@@ -20,6 +20,7 @@ int passed_pawn_weight;
 bool lazy_eval_enabled;
 int lazy_eval_margin;
 bool castle_pattern_enabled;
+bool eval_counts_by_instruction;
 
 int mobility_target[2][256];
 int king_attack_weight[256];
@@ -341,17 +342,22 @@ void pattern_terms(const board_t* board, int* opening, int* endgame) {
 // and nibble steps every nibble holds the count of its four squares, and as
 // the whole sum, hence every partial sum, stays below 16, one multiplication
 // collects the nibbles into the top one without a carry.
+//
+// counted: by the population-count instruction. Every function from here to
+// eval_piece is inlined into its caller (always_inline), so that the counted
+// form is compiled only inside the function built for that instruction.
 constexpr int mobility_reach_max = 14;
 static_assert(mobility_reach_max < 16, "a mobility count must fit a nibble");
-inline int mobility(bitboard_t reach, bitboard_t own) {
-#if defined(__POPCNT__)
-  return bb_count(reach & ~own);
-#else
+template <bool counted>
+[[gnu::always_inline]] inline int mobility(bitboard_t reach, bitboard_t own) {
   bitboard_t set = reach & ~own;
-  set = set - ((set >> 1) & 0x5555555555555555ull);
-  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
-  return static_cast<int>((set * 0x1111111111111111ull) >> 60);
-#endif
+  if constexpr (counted) {
+    return __builtin_popcountll(set);
+  } else {
+    set = set - ((set >> 1) & 0x5555555555555555ull);
+    set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+    return static_cast<int>((set * 0x1111111111111111ull) >> 60);
+  }
 }
 
 // A piece's 64-square index and rank index, seen from its own side (rank_1
@@ -367,6 +373,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
 // mobility ray square by square (EvalPlain.PieceTermsMatchThePlainWalks). Written out in
 // eval_piece for each side, whose frame then serves both: as two calls each
 // saved and restored the registers the walks use.
+template <bool counted>
 [[gnu::always_inline]] inline void piece_terms(const board_t* board,
                                                const material_entry_t* mat_info,
                                                const pawn_entry_t* pawn_info, int me, int* opening,
@@ -389,7 +396,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
   for (bitboard_t set = board_men(board, type_knight, me); set != 0; set = bb_without_lowest(set)) {
     const int sq64 = bb_lowest(set);
     const int sq = sq64_to_square[sq64];
-    const int m = mobility(knight_bb[sq64], own) - knight_mobility_offset;
+    const int m = mobility<counted>(knight_bb[sq64], own) - knight_mobility_offset;
     op += knight_mobility * m;
     eg += knight_mobility * m;
     // Each pawn guarding the knight from behind makes the outpost count;
@@ -404,7 +411,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
 
   for (bitboard_t set = board_men(board, type_bishop, me); set != 0; set = bb_without_lowest(set)) {
     const int sq64 = bb_lowest(set);
-    const int m = mobility(bb_bishop_reach(sq64, occupied), own) - bishop_mobility_offset;
+    const int m = mobility<counted>(bb_bishop_reach(sq64, occupied), own) - bishop_mobility_offset;
     op += bishop_mobility * m;
     eg += bishop_mobility * m;
     if (in_enemy_half(sq64, me)) advanced++, advanced_weight += bishop_advanced_weight;
@@ -412,7 +419,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
 
   for (bitboard_t set = board_men(board, type_rook, me); set != 0; set = bb_without_lowest(set)) {
     const int sq64 = bb_lowest(set);
-    const int m = mobility(bb_rook_reach(sq64, occupied), own) - rook_mobility_offset;
+    const int m = mobility<counted>(bb_rook_reach(sq64, occupied), own) - rook_mobility_offset;
     op += rook_mobility_opening * m;
     eg += rook_mobility_endgame * m;
     const int file = file_a + sq64 % 8;
@@ -785,6 +792,7 @@ void eval_parameter() {
 
 void eval_init() {
   eval_parameter();
+  eval_counts_by_instruction = __builtin_cpu_supports("popcnt") != 0;
 
   for (int colour = white; colour <= black; colour++) {
     for (int piece = 0; piece < 256; piece++) mobility_target[colour][piece] = 0;
@@ -870,13 +878,49 @@ void eval_pattern(const board_t* board, int* opening, int* endgame) {
   pattern_terms(board, opening, endgame);
 }
 
-void eval_piece(const board_t* board, const material_entry_t* mat_info,
-                const pawn_entry_t* pawn_info, int* opening, int* endgame) {
+namespace {
+
+template <bool counted>
+[[gnu::always_inline]] inline void piece_sums(const board_t* board,
+                                              const material_entry_t* mat_info,
+                                              const pawn_entry_t* pawn_info, int* opening,
+                                              int* endgame) {
   int op[2] = {0, 0}, eg[2] = {0, 0};
-  piece_terms(board, mat_info, pawn_info, white, &op[white], &eg[white]);
-  piece_terms(board, mat_info, pawn_info, black, &op[black], &eg[black]);
+  piece_terms<counted>(board, mat_info, pawn_info, white, &op[white], &eg[white]);
+  piece_terms<counted>(board, mat_info, pawn_info, black, &op[black], &eg[black]);
   *opening += weight_apply(op[white] - op[black], piece_activity_weight);
   *endgame += weight_apply(eg[white] - eg[black], piece_activity_weight);
+}
+
+#if !defined(__POPCNT__)
+// The two forms, each a function of its own as eval_piece was, so that
+// eval_piece is a test and a call.
+[[gnu::target("popcnt"), gnu::noinline]] void piece_sums_counted(const board_t* board,
+                                                                 const material_entry_t* mat_info,
+                                                                 const pawn_entry_t* pawn_info,
+                                                                 int* opening, int* endgame) {
+  piece_sums<true>(board, mat_info, pawn_info, opening, endgame);
+}
+[[gnu::noinline]] void piece_sums_shifted(const board_t* board, const material_entry_t* mat_info,
+                                          const pawn_entry_t* pawn_info, int* opening,
+                                          int* endgame) {
+  piece_sums<false>(board, mat_info, pawn_info, opening, endgame);
+}
+#endif
+
+}  // namespace
+
+void eval_piece(const board_t* board, const material_entry_t* mat_info,
+                const pawn_entry_t* pawn_info, int* opening, int* endgame) {
+#if defined(__POPCNT__)
+  piece_sums<true>(board, mat_info, pawn_info, opening, endgame);
+#else
+  if (eval_counts_by_instruction) {
+    piece_sums_counted(board, mat_info, pawn_info, opening, endgame);
+  } else {
+    piece_sums_shifted(board, mat_info, pawn_info, opening, endgame);
+  }
+#endif
 }
 
 void eval_king(const board_t* board, const material_entry_t* mat_info, int* opening,

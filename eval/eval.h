@@ -64,6 +64,15 @@ static_assert(sizeof(eval_entry_t) == 8);
 constexpr int eval_table_size = 16384;
 extern cache_threads_t<eval_entry_t> eval_tables;
 
+// Built for any x86-64 processor, the piece terms still count mobility with
+// the population-count instruction where the processor has one (nearly every
+// one since 2008, about a fiftieth of a search's instructions): eval_init
+// sets this from what the processor reports, and eval_piece then takes its
+// form compiled for that instruction; false, the form counting by shifts and
+// masks (tests set it both ways). The native build has the instruction, or
+// not, in every form, and does not read it.
+extern bool eval_counts_by_instruction;
+
 void eval_parameter();
 void eval_init();   // eval_parameter, then the mobility and king-attack tables
 void eval_alloc();  // one table for each thread of "Number of Threads"

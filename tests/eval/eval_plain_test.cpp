@@ -337,16 +337,24 @@ piece_term_sums piece_sums_of(const board_t* board) {
   return sums;
 }
 
+// Both mobility counts of the portable build: by shifts and masks, and by
+// the population-count instruction where this processor has it.
 TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
   init_tables_once();
-  int positions = 0;
-  for_eval_positions([&](const board_t* board) {
-    piece_term_sums sums = piece_sums_of(board);
-    ASSERT_EQ(sums.opening, sums.plain_opening) << position_text(board);
-    ASSERT_EQ(sums.endgame, sums.plain_endgame) << position_text(board);
-    positions++;
-  });
-  EXPECT_GT(positions, 10000);
+  const bool instruction = eval_counts_by_instruction;
+  for (bool counted : {false, true}) {
+    if (counted && !__builtin_cpu_supports("popcnt")) continue;
+    eval_counts_by_instruction = counted;
+    int positions = 0;
+    for_eval_positions([&](const board_t* board) {
+      piece_term_sums sums = piece_sums_of(board);
+      ASSERT_EQ(sums.opening, sums.plain_opening) << counted << " " << position_text(board);
+      ASSERT_EQ(sums.endgame, sums.plain_endgame) << counted << " " << position_text(board);
+      positions++;
+    });
+    EXPECT_GT(positions, 10000);
+  }
+  eval_counts_by_instruction = instruction;
 }
 
 // The structure terms of the square sets against the plain rules, pawn by
