@@ -25,7 +25,6 @@ bitboard_t leaper_targets(int square, const int* steps) {
 
 bool step_is_diagonal(int step) { return step == -17 || step == -15 || step == 15 || step == 17; }
 
-#if VESK_SLIDER_TABLES
 // The slider tables' slots, 2^(relevant squares) per square summed over the
 // board: bishops see 5 to 9 relevant squares, rooks 10 to 12.
 constexpr int bishop_slot_count = 5248;
@@ -49,8 +48,9 @@ bitboard_t relevant_squares(int sq64, const int (&directions)[4]) {
 // square, and returns the next free slot: every set of men on a square's
 // relevant squares (walked by the carry-rippler step, sub = (sub - mask) &
 // mask) gets the reach that bb_ray_reach finds along the slider's rays.
-bitboard_t* slider_tables_init(slider_table_t* tables, const int (&directions)[4],
-                               bitboard_t* slots) {
+[[gnu::target("bmi2")]] bitboard_t* slider_tables_init(slider_table_t* tables,
+                                                       const int (&directions)[4],
+                                                       bitboard_t* slots) {
   for (int sq64 = 0; sq64 < 64; sq64++) {
     slider_table_t& table = tables[sq64];
     table.mask = relevant_squares(sq64, directions);
@@ -66,14 +66,12 @@ bitboard_t* slider_tables_init(slider_table_t* tables, const int (&directions)[4
   }
   return slots;
 }
-#endif
 
 }  // namespace
 
-#if VESK_SLIDER_TABLES
 slider_table_t bishop_table[64];
 slider_table_t rook_table[64];
-#endif
+bool slider_tables_built = false;
 
 void bitboard_init() {
   for (int& entry : step_direction) entry = -1;
@@ -125,8 +123,11 @@ void bitboard_init() {
     }
   }
 
-#if VESK_SLIDER_TABLES
-  bitboard_t* rook_slots = slider_tables_init(bishop_table, bishop_directions, slider_slots);
-  slider_tables_init(rook_table, rook_directions, rook_slots);
-#endif
+  slider_tables_built =
+      VESK_SLIDER_TABLES != 0 || (__builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") &&
+                                  !__builtin_cpu_is("znver2"));
+  if (slider_tables_built) {
+    bitboard_t* rook_slots = slider_tables_init(bishop_table, bishop_directions, slider_slots);
+    slider_tables_init(rook_table, rook_directions, rook_slots);
+  }
 }

@@ -12,10 +12,9 @@
 // only read afterwards.
 #pragma once
 
-#include <cstdint>
-#if defined(__BMI2__)
 #include <immintrin.h>  // _pext_u64
-#endif
+
+#include <cstdint>
 
 #include "board/piece.h"
 #include "board/square.h"
@@ -167,28 +166,34 @@ inline bitboard_t bb_rank_reach(int sq64, bitboard_t occupied) {
 // over the 16x16 array (Bitboard.ReachOfEveryRayAndSliderMatchesTheArrayWalk,
 // Bitboard.SliderReachMatchesTheWalkForEveryBlockerSet).
 //
-// Built for a processor with a fast bit-gather instruction (the native build
-// on most processors of the last decade; the first two Zen generations run it
-// as slow microcode), each square has a table of reaches with a slot per set
-// of men on its relevant squares: the lines of the piece without the last
-// square of each ray, as a man there ends no walk that would go on. The
-// instruction gathers those men's bits into the slot's index. The tables
-// hold 107,648 reaches of 8 bytes (861 KB), built once by bitboard_init and
-// shared by all threads. Elsewhere the line forms above answer: the same
-// table form with a multiplication in place of the gather searched fewer
-// instructions but took longer, its multiplication and table reads being
-// slower than the byte swaps.
-#if defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__)
-#define VESK_SLIDER_TABLES 1
+// With a fast bit-gather instruction (BMI2, microcoded on the first two Zen
+// generations and so not taken there), each square has a table of reaches
+// with a slot per set of men on its relevant squares: the lines of the piece
+// without the last square of each ray, as a man there ends no walk that would
+// go on. The instruction gathers those men's bits into the slot's index. The
+// tables hold 107,648 reaches of 8 bytes (861 KB), built once by
+// bitboard_init and shared by all threads. The native build for such a
+// processor reads every reach from them. Elsewhere the line forms above
+// answer, and the portable build still builds the tables when the processor
+// has the instruction (slider_tables_built), for the code compiled for it
+// (the piece terms of the evaluation). The same table form with a
+// multiplication in place of the gather searched fewer instructions but took
+// longer, its multiplication and table reads being slower than the byte
+// swaps.
 struct slider_table_t {
   bitboard_t mask;          // the relevant squares
   const bitboard_t* reach;  // the square's first slot
 };
 extern slider_table_t bishop_table[64];
 extern slider_table_t rook_table[64];
-inline bitboard_t slider_table_reach(const slider_table_t& table, bitboard_t occupied) {
+extern bool slider_tables_built;
+[[gnu::target("bmi2")]] inline bitboard_t slider_table_reach(const slider_table_t& table,
+                                                             bitboard_t occupied) {
   return table.reach[_pext_u64(occupied, table.mask)];
 }
+
+#if defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__)
+#define VESK_SLIDER_TABLES 1
 inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
   return slider_table_reach(bishop_table[sq64], occupied);
 }

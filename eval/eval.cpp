@@ -20,7 +20,7 @@ int passed_pawn_weight;
 bool lazy_eval_enabled;
 int lazy_eval_margin;
 bool castle_pattern_enabled;
-bool eval_counts_by_instruction;
+int eval_piece_form;
 
 int mobility_target[2][256];
 int king_attack_weight[256];
@@ -373,7 +373,7 @@ inline bool on_seventh(int sq64, int me) { return rank_for(sq64, me) == rank_7; 
 // mobility ray square by square (EvalPlain.PieceTermsMatchThePlainWalks). Written out in
 // eval_piece for each side, whose frame then serves both: as two calls each
 // saved and restored the registers the walks use.
-template <bool counted>
+template <bool counted, bool gathered>
 [[gnu::always_inline]] inline void piece_terms(const board_t* board,
                                                const material_entry_t* mat_info,
                                                const pawn_entry_t* pawn_info, int me, int* opening,
@@ -411,7 +411,9 @@ template <bool counted>
 
   for (bitboard_t set = board_men(board, type_bishop, me); set != 0; set = bb_without_lowest(set)) {
     const int sq64 = bb_lowest(set);
-    const int m = mobility<counted>(bb_bishop_reach(sq64, occupied), own) - bishop_mobility_offset;
+    const bitboard_t reach = gathered ? slider_table_reach(bishop_table[sq64], occupied)
+                                      : bb_bishop_reach(sq64, occupied);
+    const int m = mobility<counted>(reach, own) - bishop_mobility_offset;
     op += bishop_mobility * m;
     eg += bishop_mobility * m;
     if (in_enemy_half(sq64, me)) advanced++, advanced_weight += bishop_advanced_weight;
@@ -419,7 +421,9 @@ template <bool counted>
 
   for (bitboard_t set = board_men(board, type_rook, me); set != 0; set = bb_without_lowest(set)) {
     const int sq64 = bb_lowest(set);
-    const int m = mobility<counted>(bb_rook_reach(sq64, occupied), own) - rook_mobility_offset;
+    const bitboard_t reach =
+        gathered ? slider_table_reach(rook_table[sq64], occupied) : bb_rook_reach(sq64, occupied);
+    const int m = mobility<counted>(reach, own) - rook_mobility_offset;
     op += rook_mobility_opening * m;
     eg += rook_mobility_endgame * m;
     const int file = file_a + sq64 % 8;
@@ -792,7 +796,9 @@ void eval_parameter() {
 
 void eval_init() {
   eval_parameter();
-  eval_counts_by_instruction = __builtin_cpu_supports("popcnt") != 0;
+  eval_piece_form = piece_form_shifted;
+  if (__builtin_cpu_supports("popcnt"))
+    eval_piece_form = slider_tables_built ? piece_form_gathered : piece_form_counted;
 
   for (int colour = white; colour <= black; colour++) {
     for (int piece = 0; piece < 256; piece++) mobility_target[colour][piece] = 0;
@@ -880,31 +886,36 @@ void eval_pattern(const board_t* board, int* opening, int* endgame) {
 
 namespace {
 
-template <bool counted>
+template <bool counted, bool gathered>
 [[gnu::always_inline]] inline void piece_sums(const board_t* board,
                                               const material_entry_t* mat_info,
                                               const pawn_entry_t* pawn_info, int* opening,
                                               int* endgame) {
   int op[2] = {0, 0}, eg[2] = {0, 0};
-  piece_terms<counted>(board, mat_info, pawn_info, white, &op[white], &eg[white]);
-  piece_terms<counted>(board, mat_info, pawn_info, black, &op[black], &eg[black]);
+  piece_terms<counted, gathered>(board, mat_info, pawn_info, white, &op[white], &eg[white]);
+  piece_terms<counted, gathered>(board, mat_info, pawn_info, black, &op[black], &eg[black]);
   *opening += weight_apply(op[white] - op[black], piece_activity_weight);
   *endgame += weight_apply(eg[white] - eg[black], piece_activity_weight);
 }
 
 #if !defined(__POPCNT__)
-// The two forms, each a function of its own as eval_piece was, so that
+// The three forms, each a function of its own as eval_piece was, so that
 // eval_piece is a test and a call.
+[[gnu::target("popcnt,bmi2"), gnu::noinline]] void piece_sums_gathered(
+    const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
+    int* opening, int* endgame) {
+  piece_sums<true, true>(board, mat_info, pawn_info, opening, endgame);
+}
 [[gnu::target("popcnt"), gnu::noinline]] void piece_sums_counted(const board_t* board,
                                                                  const material_entry_t* mat_info,
                                                                  const pawn_entry_t* pawn_info,
                                                                  int* opening, int* endgame) {
-  piece_sums<true>(board, mat_info, pawn_info, opening, endgame);
+  piece_sums<true, false>(board, mat_info, pawn_info, opening, endgame);
 }
 [[gnu::noinline]] void piece_sums_shifted(const board_t* board, const material_entry_t* mat_info,
                                           const pawn_entry_t* pawn_info, int* opening,
                                           int* endgame) {
-  piece_sums<false>(board, mat_info, pawn_info, opening, endgame);
+  piece_sums<false, false>(board, mat_info, pawn_info, opening, endgame);
 }
 #endif
 
@@ -913,9 +924,11 @@ template <bool counted>
 void eval_piece(const board_t* board, const material_entry_t* mat_info,
                 const pawn_entry_t* pawn_info, int* opening, int* endgame) {
 #if defined(__POPCNT__)
-  piece_sums<true>(board, mat_info, pawn_info, opening, endgame);
+  piece_sums<true, false>(board, mat_info, pawn_info, opening, endgame);
 #else
-  if (eval_counts_by_instruction) {
+  if (eval_piece_form == piece_form_gathered) {
+    piece_sums_gathered(board, mat_info, pawn_info, opening, endgame);
+  } else if (eval_piece_form == piece_form_counted) {
     piece_sums_counted(board, mat_info, pawn_info, opening, endgame);
   } else {
     piece_sums_shifted(board, mat_info, pawn_info, opening, endgame);

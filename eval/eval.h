@@ -64,14 +64,17 @@ static_assert(sizeof(eval_entry_t) == 8);
 constexpr int eval_table_size = 16384;
 extern cache_threads_t<eval_entry_t> eval_tables;
 
-// Built for any x86-64 processor, the piece terms still count mobility with
-// the population-count instruction where the processor has one (nearly every
-// one since 2008, about a fiftieth of a search's instructions): eval_init
-// sets this from what the processor reports, and eval_piece then takes its
-// form compiled for that instruction; false, the form counting by shifts and
-// masks (tests set it both ways). The native build has the instruction, or
-// not, in every form, and does not read it.
-extern bool eval_counts_by_instruction;
+// Built for any x86-64 processor, the piece terms are still compiled for the
+// instructions most processors have, and eval_piece takes the form that
+// eval_init found this processor runs (the native build has one form, and
+// does not read this). piece_form_counted counts mobility with the
+// population-count instruction (nearly every processor since 2008; about a
+// fiftieth of a search's instructions); piece_form_gathered also reads the
+// bishops' and rooks' reach from the slider tables, where bitboard_init
+// built them; piece_form_shifted counts by shifts and masks. Tests set each
+// form the processor can run.
+constexpr int piece_form_shifted = 0, piece_form_counted = 1, piece_form_gathered = 2;
+extern int eval_piece_form;
 
 void eval_parameter();
 void eval_init();   // eval_parameter, then the mobility and king-attack tables

@@ -151,18 +151,20 @@ bitboard_t walked_reach(int square, const int* steps, bitboard_t occupied) {
 // square, each with random men on the squares that cannot change the reach
 // (the last square of each ray and those off the slider's lines): a table
 // slot holding a wrong reach, or a square's table running into the next,
-// shows here, as does a line form that goes wrong for some men.
+// shows here, as does a line form that goes wrong for some men. The tables
+// are checked in either build wherever bitboard_init built them.
 TEST(Bitboard, SliderReachMatchesTheWalkForEveryBlockerSet) {
   init_tables_once();
   struct slider_case {
     const char* name;
     const int* steps;
     bitboard_t (*reach)(int, bitboard_t);
+    const slider_table_t* tables;
     int sets;  // summed over the squares: 2 to the power of the relevant squares
   };
   const slider_case cases[] = {
-      {"bishop", bishop_steps, bb_bishop_reach, 5248},
-      {"rook", rook_steps, bb_rook_reach, 102400},
+      {"bishop", bishop_steps, bb_bishop_reach, bishop_table, 5248},
+      {"rook", rook_steps, bb_rook_reach, rook_table, 102400},
   };
   uint64_t random = 0x123456789ABCDEFull;
   auto next_random = [&random]() {
@@ -181,8 +183,14 @@ TEST(Bitboard, SliderReachMatchesTheWalkForEveryBlockerSet) {
       bitboard_t sub = 0;
       do {
         bitboard_t occupied = sub | (next_random() & ~relevant & ~bb_of_sq64(sq64));
-        ASSERT_EQ(c.reach(sq64, occupied), walked_reach(square, c.steps, occupied))
+        const bitboard_t walked = walked_reach(square, c.steps, occupied);
+        ASSERT_EQ(c.reach(sq64, occupied), walked)
             << c.name << " " << sq64 << " " << std::hex << occupied;
+        // The portable build's tables, where this processor has them.
+        if (slider_tables_built) {
+          ASSERT_EQ(slider_table_reach(c.tables[sq64], occupied), walked)
+              << c.name << " " << sq64 << " " << std::hex << occupied;
+        }
         sets++;
         sub = (sub - relevant) & relevant;
       } while (sub != 0);

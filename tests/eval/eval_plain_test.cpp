@@ -337,24 +337,27 @@ piece_term_sums piece_sums_of(const board_t* board) {
   return sums;
 }
 
-// Both mobility counts of the portable build: by shifts and masks, and by
-// the population-count instruction where this processor has it.
+// Every form of the portable build's piece terms that this processor runs:
+// counting mobility by shifts and masks, by the population-count
+// instruction, and that with the reach read from the slider tables.
 TEST(EvalPlain, PieceTermsMatchThePlainWalks) {
   init_tables_once();
-  const bool instruction = eval_counts_by_instruction;
-  for (bool counted : {false, true}) {
-    if (counted && !__builtin_cpu_supports("popcnt")) continue;
-    eval_counts_by_instruction = counted;
+  const int form_used = eval_piece_form;
+  const bool runs[] = {true, __builtin_cpu_supports("popcnt") != 0,
+                       __builtin_cpu_supports("popcnt") != 0 && slider_tables_built};
+  for (int form : {piece_form_shifted, piece_form_counted, piece_form_gathered}) {
+    if (!runs[form]) continue;
+    eval_piece_form = form;
     int positions = 0;
     for_eval_positions([&](const board_t* board) {
       piece_term_sums sums = piece_sums_of(board);
-      ASSERT_EQ(sums.opening, sums.plain_opening) << counted << " " << position_text(board);
-      ASSERT_EQ(sums.endgame, sums.plain_endgame) << counted << " " << position_text(board);
+      ASSERT_EQ(sums.opening, sums.plain_opening) << form << " " << position_text(board);
+      ASSERT_EQ(sums.endgame, sums.plain_endgame) << form << " " << position_text(board);
       positions++;
     });
     EXPECT_GT(positions, 10000);
   }
-  eval_counts_by_instruction = instruction;
+  eval_piece_form = form_used;
 }
 
 // The structure terms of the square sets against the plain rules, pawn by
