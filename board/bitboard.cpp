@@ -48,9 +48,14 @@ bitboard_t relevant_squares(int sq64, const int (&directions)[4]) {
 // square, and returns the next free slot: every set of men on a square's
 // relevant squares (walked by the carry-rippler step, sub = (sub - mask) &
 // mask) gets the reach that bb_ray_reach finds along the slider's rays.
+#if VESK_SLIDER_TABLES
+bitboard_t* slider_tables_init(slider_table_t* tables, const int (&directions)[4],
+                               bitboard_t* slots) {
+#else
 [[gnu::target("bmi2")]] bitboard_t* slider_tables_init(slider_table_t* tables,
                                                        const int (&directions)[4],
                                                        bitboard_t* slots) {
+#endif
   for (int sq64 = 0; sq64 < 64; sq64++) {
     slider_table_t& table = tables[sq64];
     table.mask = relevant_squares(sq64, directions);
@@ -71,7 +76,9 @@ bitboard_t relevant_squares(int sq64, const int (&directions)[4]) {
 
 slider_table_t bishop_table[64];
 slider_table_t rook_table[64];
+#if !VESK_SLIDER_TABLES
 bool slider_tables_built = false;
+#endif
 
 void bitboard_init() {
   for (int& entry : step_direction) entry = -1;
@@ -123,11 +130,11 @@ void bitboard_init() {
     }
   }
 
+#if !VESK_SLIDER_TABLES
   slider_tables_built =
-      VESK_SLIDER_TABLES != 0 || (__builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") &&
-                                  !__builtin_cpu_is("znver2"));
-  if (slider_tables_built) {
-    bitboard_t* rook_slots = slider_tables_init(bishop_table, bishop_directions, slider_slots);
-    slider_tables_init(rook_table, rook_directions, rook_slots);
-  }
+      __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+  if (!slider_tables_built) return;
+#endif
+  bitboard_t* rook_slots = slider_tables_init(bishop_table, bishop_directions, slider_slots);
+  slider_tables_init(rook_table, rook_directions, rook_slots);
 }

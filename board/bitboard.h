@@ -186,14 +186,13 @@ struct slider_table_t {
 };
 extern slider_table_t bishop_table[64];
 extern slider_table_t rook_table[64];
-extern bool slider_tables_built;
-[[gnu::target("bmi2")]] inline bitboard_t slider_table_reach(const slider_table_t& table,
-                                                             bitboard_t occupied) {
-  return table.reach[_pext_u64(occupied, table.mask)];
-}
 
 #if defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__)
 #define VESK_SLIDER_TABLES 1
+constexpr bool slider_tables_built = true;
+inline bitboard_t slider_table_reach(const slider_table_t& table, bitboard_t occupied) {
+  return table.reach[_pext_u64(occupied, table.mask)];
+}
 inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
   return slider_table_reach(bishop_table[sq64], occupied);
 }
@@ -202,6 +201,12 @@ inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
 }
 #else
 #define VESK_SLIDER_TABLES 0
+extern bool slider_tables_built;
+// Only for code compiled for BMI2, and only once slider_tables_built.
+[[gnu::target("bmi2")]] inline bitboard_t slider_table_reach(const slider_table_t& table,
+                                                             bitboard_t occupied) {
+  return table.reach[_pext_u64(occupied, table.mask)];
+}
 inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {
   return bb_line_reach(line_diagonal, sq64, occupied) |
          bb_line_reach(line_antidiagonal, sq64, occupied);
