@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/pgn.h"
+#include "pgn_fold.h"
 #include "tables_once.h"
 
 inline const std::string pgn_fixture_dir = VESK_SOURCE_DIR "/tests/frontend/pgn/";
@@ -44,17 +45,4 @@ inline std::vector<pgn_game> read_games(const std::string& text) {
   while (pgn_read_game(reader.get(), &game)) games.push_back(game);
   fclose(stream);
   return games;
-}
-
-// A comment with its blanks and line ends folded into single blanks, as the
-// writer lays it out.
-inline std::string folded(const std::string& comment) {
-  std::string text;
-  for (char c : comment) {
-    bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-    if (blank && (text.empty() || text.back() == ' ')) continue;
-    text += blank ? ' ' : c;
-  }
-  if (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }

@@ -38,6 +38,9 @@ class TransTest : public ::testing::Test {
   trans_table table;
 };
 
+// The same small table, written and probed by several threads at once.
+using TransThreads = TransTest;
+
 }  // namespace
 
 TEST(TransSize, EntryCountIsPowerOfTwoFromHash) {
@@ -271,12 +274,7 @@ TEST_F(TransTest, MateScoreSurvivesTheSixteenBitField) {
 // Threads write and probe one small table at once. Every field written is a
 // function of the key, so a hit that does not match its key would be a
 // torn entry handed out as a real one.
-TEST(TransThreads, ConcurrentWritersNeverYieldMismatchedEntries) {
-  option_init();
-  option_set("Hash", "4");
-  trans_table table;
-  trans_init(&table);
-  trans_alloc(&table);
+TEST_F(TransThreads, ConcurrentWritersNeverYieldMismatchedEntries) {
   trans_set_date(&table, 1);
 
   constexpr int thread_count = 4;
@@ -284,7 +282,7 @@ TEST(TransThreads, ConcurrentWritersNeverYieldMismatchedEntries) {
   std::vector<int> mismatches(thread_count, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < thread_count; t++) {
-    threads.emplace_back([&table, &mismatches, t] {
+    threads.emplace_back([this, &mismatches, t] {
       uint64_t state = 0x9E3779B97F4A7C15ull * (t + 1);
       for (int i = 0; i < rounds; i++) {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
@@ -306,24 +304,18 @@ TEST(TransThreads, ConcurrentWritersNeverYieldMismatchedEntries) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < thread_count; t++) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
-  trans_free(&table);
 }
 
 // Threads that each stamp their own entries at once: every stamp counts,
 // none is lost to another thread's increment of the same counter.
-TEST(TransThreads, WritersAtOnceCountEveryStampedEntry) {
-  option_init();
-  option_set("Hash", "4");
-  trans_table table;
-  trans_init(&table);
-  trans_alloc(&table);
+TEST_F(TransThreads, WritersAtOnceCountEveryStampedEntry) {
   trans_set_date(&table, 1);
 
   constexpr uint32_t thread_count = 4;
   const uint32_t per_thread = (table.mask + 1) / thread_count;
   std::vector<std::thread> threads;
   for (uint32_t t = 0; t < thread_count; t++) {
-    threads.emplace_back([&table, per_thread, t] {
+    threads.emplace_back([this, per_thread, t] {
       for (uint32_t i = 0; i < per_thread; i++) {
         trans_write(&table, key_at(t * per_thread + i, 9), 1, 3, bound_exact, 0,
                     static_cast<int>(t));
@@ -332,5 +324,4 @@ TEST(TransThreads, WritersAtOnceCountEveryStampedEntry) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(trans_used(&table), uint64_t{thread_count} * per_thread);
-  trans_free(&table);
 }

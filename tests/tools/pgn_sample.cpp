@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../frontend/pgn_fold.h"  // beside the tests, not in the engine
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move_do.h"
@@ -174,17 +175,6 @@ int generate(int count, unsigned seed) {
     fwrite(text.data(), 1, text.size(), stdout);
   }
   return 0;
-}
-
-std::string folded(const std::string& comment) {
-  std::string text;
-  for (char c : comment) {
-    bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-    if (blank && (text.empty() || text.back() == ' ')) continue;
-    text += blank ? ' ' : c;
-  }
-  if (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 std::string tree(const pgn_line& line, const board_t* board) {
