@@ -648,9 +648,16 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   const int history_bound =
       may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
 
-  while (move_t move = sort_next(&sort, thread)) {
+  // The quiet moves come untested for legality (sort_next_candidate): a
+  // move pruned below without effect never needs the test, and every path
+  // that acts on a move passes it first.
+  while (move_t move = sort_next_candidate(&sort, thread)) {
     const bool gives_check = move_is_check(move, board);
     const bool passed = pawn_move_is_passed(move, board);
+    bool known_legal = false;  // tested once, when first needed
+    auto legal = [&] {
+      return known_legal || (known_legal = sort_candidate_is_legal(&sort, move));
+    };
 
     // Step 10. Extensions, one ply: on the principal variation a capture
     // into a simple ending, a passed pawn's move and a capture that does not
@@ -688,17 +695,20 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
     // counts as the node's best value, so a fail-low stays a bound.
     if (prunable && params.use_futility && move_is_quiet(move, board)) {
       if (!futility_known) {
+        if (!legal()) continue;
         int margin = params.futility_margin *
                      (depth <= futility_ramp_depth ? depth : futility_ramp_end - depth);
         futility_value = eval(board, alpha, beta, thread) + margin;
         futility_known = true;
       }
       if (futility_value <= alpha && futility_value > best_value) {
+        if (!legal()) continue;
         best_value = futility_value;
         pv_clear(pv);
       }
       if (futility_value <= alpha) continue;
     }
+    if (!legal()) continue;
 
     // Step 13. Late-move reduction by one ply, out of check, for a move that
     // is not extended and not a passed pawn's, once the node has searched

@@ -294,7 +294,7 @@ void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int 
   }
 }
 
-move_t sort_next(sort_state* sort, int thread) {
+move_t sort_next_candidate(sort_state* sort, int thread) {
   board_t* board = sort->board;
   do {
     while (sort->pos < sort->list.size) {
@@ -320,12 +320,10 @@ move_t sort_next(sort_state* sort, int thread) {
           if (killer_is_playable(move, board) && pseudo_is_legal(move, board)) return move;
           break;
         case filter_quiet:
+          // The legality test waits for sort_candidate_is_legal.
           if (move == sort->trans_move || move == sort->killer_1 || move == sort->killer_2) break;
-          if (pseudo_is_legal(move, board)) {
-            sort->last_quiet = move;
-            return move;
-          }
-          break;
+          sort->last_quiet = move;
+          return move;
         case filter_none:
         case filter_qs_evasions:
         case filter_qs_captures:
@@ -333,6 +331,17 @@ move_t sort_next(sort_state* sort, int thread) {
       }
     }
   } while (next_batch(sort, thread));
+  return no_move;
+}
+
+bool sort_candidate_is_legal(const sort_state* sort, move_t move) {
+  return sort->filter != filter_quiet || pseudo_is_legal(move, sort->board);
+}
+
+move_t sort_next(sort_state* sort, int thread) {
+  while (move_t move = sort_next_candidate(sort, thread)) {
+    if (sort_candidate_is_legal(sort, move)) return move;
+  }
   return no_move;
 }
 

@@ -109,10 +109,19 @@ void sort_reset(int thread);
 void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int depth, int height,
                move_t trans_move, int thread);
 move_t sort_next(sort_state* sort, int thread);  // no_move when exhausted
+// sort_next in two steps, for a node that rules out most of its quiet moves
+// (pruning) before it would play them: the next candidate in order (no_move
+// when exhausted), and whether that candidate is legal. The quiet batch's
+// candidates come before their legality test, the dearest part of their
+// filter, which a move ruled out without effect never needs; the other
+// batches' come tested. A candidate must be tested before anything is done
+// with it (and before the next one is asked for) unless it is dropped.
+move_t sort_next_candidate(sort_state* sort, int thread);
+bool sort_candidate_is_legal(const sort_state* sort, move_t move);
 
-// The history value of the move sort_next returned last: its history ratio
-// when it came from the quiet stage, else history_ratio_max. Valid until the
-// history tables change.
+// The history value of the move sort_next (or sort_next_candidate) returned
+// last: its history ratio when it came from the quiet stage, else
+// history_ratio_max. Valid until the history tables change.
 int sort_hist_value(const sort_state* sort, int thread);
 // sort_hist_value(sort, thread) < bound, without dividing: the ratio is
 // hit * history_ratio_max / total rounded down, which is below an integer

@@ -206,6 +206,39 @@ TEST_F(SortTest, ImpossibleTransMovesAndKillersAreSkipped) {
   }
 }
 
+// The two-step form: the candidates that pass their test are exactly the
+// legal moves (oracle: gen_legal_moves), in sort_next's order; the ones that
+// fail are quiet moves, in positions where pins and guarded squares make
+// some quiet moves illegal.
+TEST_F(SortTest, CandidatesThatPassTheirTestAreTheLegalMovesInOrder) {
+  const char* const fens[] = {
+      "4r1k1/8/8/8/8/8/4B3/R3K2R w KQ - 0 1",    // pinned bishop
+      "k7/8/8/q7/8/2N5/8/4K2R w K - 0 1",        // pinned knight
+      "3r2k1/8/8/8/8/8/8/R3K2R w KQ - 0 1",      // guarded king squares
+      "1k6/4r3/8/8/2b5/8/4R1P1/4K2N w - - 0 1",  // pinned rook, guarded squares, a crowd
+  };
+  for (const char* fen : fens) {
+    load(fen);
+    set_killers(move_parse("e1f1", &board), no_move);
+    const std::vector<move_t> expected = walk(no_move);
+    expect_all_legal_once(expected);
+    sort_state sort;
+    sort_init(&sort, &board, &attack, 4, height, no_move, thread);
+    std::vector<move_t> passed;
+    int failed = 0;
+    for (move_t m; (m = sort_next_candidate(&sort, thread)) != no_move;) {
+      if (sort_candidate_is_legal(&sort, m)) {
+        passed.push_back(m);
+      } else {
+        EXPECT_TRUE(move_is_quiet(m, &board)) << fen << " " << text(m);
+        failed++;
+      }
+    }
+    EXPECT_EQ(texts(passed), texts(expected)) << fen;
+    EXPECT_GT(failed, 0) << fen;
+  }
+}
+
 TEST_F(SortTest, KillerStageReturnsOnlyQuietPlayableKillers) {
   // Killer 1 gives check from a position where it was quiet; here it is fine.
   // Killer 2 is a capture here and must come from the capture stage.
