@@ -51,6 +51,25 @@ int find_discovered_candidates(const board_t* board, int me, int enemy_king, int
   return count;
 }
 
+// The same men as find_discovered_candidates, as a square set.
+bitboard_t discovered_blockers(const board_t* board, int me, int king64) {
+  bitboard_t queens = board_men(board, type_queen, me);
+  bitboard_t aimed = (bishop_lines_bb[king64] & (board_men(board, type_bishop, me) | queens)) |
+                     (rook_lines_bb[king64] & (board_men(board, type_rook, me) | queens));
+  bitboard_t occupied = board_occupied(board);
+  bitboard_t blockers = 0;
+  for (; aimed != 0; aimed = bb_without_lowest(aimed)) {
+    int from64 = bb_lowest(aimed);
+    int direction = direction_to(from64, king64);
+    int first64 = bb_first_on_ray(direction, from64, occupied);
+    if (bb_has_sq64(board->colour_bb[me], first64) &&
+        bb_first_on_ray(direction, first64, occupied) == king64) {
+      blockers |= bb_of_sq64(first64);
+    }
+  }
+  return blockers;
+}
+
 bool is_candidate(const int* candidates, int count, int square) {
   for (int i = 0; i < count; i++) {
     if (candidates[i] == square) return true;
@@ -185,6 +204,24 @@ bool move_is_check(move_t move, board_t* board) {
   while (board->squares[sq] == empty) sq -= step;
   int behind = board->squares[sq];
   return piece_is_colour(behind, me) && (slider_of_step(step) & behind) != 0;
+}
+
+void check_squares_set(check_squares* checks, const board_t* board) {
+  int me = board->side_to_move;
+  int king64 = square_to_sq64[king_square(board, colour_opp(me))];
+  bitboard_t occupied = board_occupied(board);
+  checks->king64 = king64;
+  // A pawn of ours attacks the king from where a pawn of the king's colour
+  // on the king's square would attack.
+  checks->direct[type_pawn] = bb_pawn_attacks(bb_of_sq64(king64), colour_opp(me));
+  checks->direct[type_knight] = knight_bb[king64];
+  checks->direct[type_bishop] = bb_bishop_reach(king64, occupied);
+  checks->direct[type_rook] = bb_rook_reach(king64, occupied);
+  checks->direct[type_queen] = checks->direct[type_bishop] | checks->direct[type_rook];
+  // A king next to the other is never legal, but move_is_check calls it a
+  // check, and so does the record.
+  checks->direct[type_king] = king_bb[king64];
+  checks->blockers = discovered_blockers(board, me, king64);
 }
 
 void add_check(list_t* list, move_t move, board_t* board) {

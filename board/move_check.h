@@ -5,6 +5,7 @@
 // pieces and pawn pushes, and castling that checks.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/board.h"
 #include "board/list.h"
 #include "board/move.h"
@@ -12,6 +13,32 @@
 // The board is restored before returning. Test oracle: playing the move and
 // looking at the king (MoveCheck.MoveIsCheckMatchesPlayAndLook).
 bool move_is_check(move_t move, board_t* board);
+// What decides whether a move of the normal kind gives check, worked out
+// once for a position and then asked for many of its moves: for each piece
+// type (pawn to king) the squares from which a man of that type, moved
+// there, would attack the enemy king with the lines as they stand now (the
+// mover's origin still counting as occupied, as move_is_check counts it),
+// and our men standing alone between one of our sliders and the enemy king,
+// whose leaving the line uncovers a check. Valid for the position it was
+// worked out for only.
+struct check_squares {
+  bitboard_t direct[type_king + 1];
+  bitboard_t blockers;
+  int king64;
+};
+void check_squares_set(check_squares* checks, const board_t* board);
+// move_is_check for a move of the normal kind (move_kind(move) ==
+// move_normal) of the position the record was worked out for. Test oracle:
+// move_is_check (MoveCheck.CheckSquaresAnswerAsMoveIsCheck).
+inline bool normal_move_is_check(const check_squares* checks, move_t move, const board_t* board) {
+  const int from64 = move_from_64(move), to64 = move_to_64(move);
+  const int type = piece_type6[board->squares[sq64_to_square[from64]]];
+  if (bb_has_sq64(checks->direct[type], to64)) return true;
+  if (!bb_has_sq64(checks->blockers, from64)) return false;
+  // A blocker uncovers the check unless it stays on the king's ray.
+  const int king64 = checks->king64;
+  return !bb_has_sq64(ray_bb[direction_to(king64, from64)][king64], to64);
+}
 // Appends the move if it gives check (make, test, unmake).
 void add_check(list_t* list, move_t move, board_t* board);
 // Appends to the list as it is. The side to move must not be in check. Test

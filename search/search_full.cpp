@@ -652,7 +652,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   // move pruned below without effect never needs the test, and every path
   // that acts on a move passes it first.
   while (move_t move = sort_next_candidate(&sort, thread)) {
-    const bool gives_check = move_is_check(move, board);
+    const bool gives_check = sort_gives_check(&sort, move);
     const bool passed = pawn_move_is_passed(move, board);
     bool known_legal = false;  // tested once, when first needed
     auto legal = [&] {

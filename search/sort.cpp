@@ -171,6 +171,7 @@ bool next_batch(sort_state* sort, int thread) {
       // move. Test oracle: std::stable_sort by history score in
       // tests/search/sort_test.cpp (SortTest.QuietMovesAreStablySortedByHistory).
       gen_quiet(list, sort->board);
+      check_squares_set(&sort->checks, sort->board);
       uint32_t keys[list_capacity + 1];
       move_t unscored[list_capacity];
       int scored = 0, unscored_count = 0;
@@ -336,6 +337,12 @@ move_t sort_next_candidate(sort_state* sort, int thread) {
 
 bool sort_candidate_is_legal(const sort_state* sort, move_t move) {
   return sort->filter != filter_quiet || pseudo_is_legal(move, sort->board);
+}
+
+bool sort_gives_check(const sort_state* sort, move_t move) {
+  if (sort->filter == filter_quiet && move_kind(move) == move_normal)
+    return normal_move_is_check(&sort->checks, move, sort->board);
+  return move_is_check(move, sort->board);
 }
 
 move_t sort_next(sort_state* sort, int thread) {

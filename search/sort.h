@@ -17,6 +17,7 @@
 #include "board/board.h"
 #include "board/list.h"
 #include "board/move.h"
+#include "board/move_check.h"
 
 constexpr int height_max = 256;
 constexpr int history_size = 12 * 64;     // piece_kind12 * 64 + destination
@@ -78,6 +79,8 @@ struct sort_state {
   move_t last_quiet;
   board_t* board;
   const attack_info* attack;
+  // Worked out when the quiet batch is made, for sort_gives_check.
+  check_squares checks;
   list_t list;
   list_t bad_list;
 };
@@ -118,6 +121,10 @@ move_t sort_next(sort_state* sort, int thread);  // no_move when exhausted
 // with it (and before the next one is asked for) unless it is dropped.
 move_t sort_next_candidate(sort_state* sort, int thread);
 bool sort_candidate_is_legal(const sort_state* sort, move_t move);
+
+// move_is_check for the move sort_next (or sort_next_candidate) returned
+// last: the quiet batch answers from the check squares it worked out once.
+bool sort_gives_check(const sort_state* sort, move_t move);
 
 // The history value of the move sort_next (or sort_next_candidate) returned
 // last: its history ratio when it came from the quiet stage, else

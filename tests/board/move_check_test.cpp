@@ -81,6 +81,36 @@ TEST(MoveCheck, MoveIsCheckMatchesPlayAndLook) {
   });
 }
 
+// The check-square record answers as move_is_check for every pseudo-legal
+// move of the normal kind, legal or not, in or out of check, discovered
+// checks and king steps next to the other king included.
+TEST(MoveCheck, CheckSquaresAnswerAsMoveIsCheck) {
+  int checks = 0, discovered = 0;
+  for_random_positions(8, 80, [&](board_t* board) {
+    list_t moves;
+    attack_info attack;
+    attack_set(&attack, board);
+    if (attack.size != 0) {
+      gen_evasions(&moves, board, &attack);
+    } else {
+      gen_moves(&moves, board);
+    }
+    check_squares record;
+    check_squares_set(&record, board);
+    for (int i = 0; i < moves.size; i++) {
+      move_t move = moves.moves[i];
+      if (move_kind(move) != move_normal) continue;
+      bool check = move_is_check(move, board);
+      ASSERT_EQ(normal_move_is_check(&record, move, board), check)
+          << board_picture(board) << move_text(move, board);
+      checks += check;
+      discovered += check && bb_has_sq64(record.blockers, move_from_64(move));
+    }
+  });
+  EXPECT_GT(checks, 1000);
+  EXPECT_GT(discovered, 20);
+}
+
 // Out of check, in positions reached by play, the quiet-check generator
 // yields exactly the quiet moves (castling included) that give check, each
 // once, except one kind it leaves out by design: a king stepping next to the
