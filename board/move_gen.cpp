@@ -120,6 +120,35 @@ template <bool scored, int count>
   }
 }
 
+// The same captures as add_ray_captures, in its order, from the square set
+// of the enemy men the slider reaches (each ray reaches one at most): a lone
+// target is the common case and needs no look at the directions; several
+// are taken ray by ray in the given direction order. Only the scored stage
+// of a build that reads reach from the slider tables takes this form (the
+// line forms of the reach cost more than the rays); the unscored stage keeps
+// the rays, and is its test oracle
+// (MoveGen.ScoredTacticalMovesMatchTheStageAndTheBoard).
+template <bool scored, int count>
+[[gnu::always_inline]] inline void add_reach_captures(list_t* list, const uint8_t* squares,
+                                                      int from64, int attacker_type,
+                                                      const int (&directions)[count],
+                                                      bitboard_t targets) {
+  auto add = [&](int to64) {
+    int score =
+        scored ? mvv_lva_score(piece_type6[squares[sq64_to_square[to64]]], attacker_type) : 0;
+    add_tactical<scored>(list, move_make_64(from64, to64), score);
+  };
+  if (targets == 0) return;
+  if (bb_without_lowest(targets) == 0) {
+    add(bb_lowest(targets));
+    return;
+  }
+  for (int direction : directions) {
+    bitboard_t on_ray = ray_bb[direction][from64] & targets;
+    if (on_ray != 0) add(bb_lowest(on_ray));
+  }
+}
+
 // The captures of every piece of the side in list order. The list holds the
 // king, then the queens, rooks, bishops and knights, as many of each as
 // kind_count says, so each group is walked knowing its type.
@@ -133,20 +162,30 @@ void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t o
   add_captures_to_set<scored>(list, squares, king64, type_king, king_bb[king64] & enemy);
   for (int n = board->kind_count[kind_make(type_queen, me)]; n > 0; n--) {
     int from64 = next64();
-    if ((bishop_lines_bb[from64] | rook_lines_bb[from64]) & enemy) {
+    if (scored && VESK_SLIDER_TABLES) {
+      bitboard_t reach = bb_bishop_reach(from64, occupied) | bb_rook_reach(from64, occupied);
+      add_reach_captures<scored>(list, squares, from64, type_queen, queen_directions,
+                                 reach & enemy);
+    } else if ((bishop_lines_bb[from64] | rook_lines_bb[from64]) & enemy) {
       add_ray_captures<scored>(list, squares, from64, type_queen, queen_directions, occupied,
                                enemy);
     }
   }
   for (int n = board->kind_count[kind_make(type_rook, me)]; n > 0; n--) {
     int from64 = next64();
-    if (rook_lines_bb[from64] & enemy) {
+    if (scored && VESK_SLIDER_TABLES) {
+      add_reach_captures<scored>(list, squares, from64, type_rook, rook_directions,
+                                 bb_rook_reach(from64, occupied) & enemy);
+    } else if (rook_lines_bb[from64] & enemy) {
       add_ray_captures<scored>(list, squares, from64, type_rook, rook_directions, occupied, enemy);
     }
   }
   for (int n = board->kind_count[kind_make(type_bishop, me)]; n > 0; n--) {
     int from64 = next64();
-    if (bishop_lines_bb[from64] & enemy) {
+    if (scored && VESK_SLIDER_TABLES) {
+      add_reach_captures<scored>(list, squares, from64, type_bishop, bishop_directions,
+                                 bb_bishop_reach(from64, occupied) & enemy);
+    } else if (bishop_lines_bb[from64] & enemy) {
       add_ray_captures<scored>(list, squares, from64, type_bishop, bishop_directions, occupied,
                                enemy);
     }
