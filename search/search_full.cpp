@@ -133,6 +133,29 @@ void node_enter(int height, int thread) {
   if (height > state.max_depth) state.max_depth = height;
 }
 
+// A node's caller often knows already that the side to move is not in
+// check: the parent asked move_is_check of the move that led here (and it
+// said no), or the node passed, or it searches its own position again. The
+// flag `unchecked` carries that, and the node then skips attack_set, whose
+// record would be empty. With the flag false the node finds out itself.
+// Oracle: attack_set, whose record is empty exactly when move_is_check said
+// no (MoveCheck.MoveIsCheckMatchesTheCheckersAfterTheMove).
+void node_attack_set(attack_info* attack, const board_t* board, bool unchecked) {
+  if (!unchecked) {
+    attack_set(attack, board);
+    return;
+  }
+  attack->size = 0;
+  attack->squares[0] = 0;
+  attack->steps[0] = 0;
+}
+
+// full_search and full_quiescence with the caller's knowledge of the check.
+int search_child(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                 int node_type, bool capture_extended, bool unchecked, int thread);
+int quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+               bool unchecked, int thread);
+
 // Draw by the fifty-move rule, except that a mate given on the hundredth
 // ply still counts as a mate.
 bool fifty_move_draw(board_t* board) {
@@ -259,13 +282,12 @@ int full_no_null(board_t* board, int alpha, int beta, int depth, int height, mov
   pv_line child_pv;
   while (move_t move = sort_next(&sort, thread)) {
     int new_depth = depth - 1;
-    if (move_is_check(move, board) && see_at_least(move, board, extension_see_floor)) {
-      new_depth = depth;
-    }
+    const bool gives_check = move_is_check(move, board);
+    if (gives_check && see_at_least(move, board, extension_see_floor)) new_depth = depth;
     undo_record undo;
     move_do(board, move, &undo);
-    int value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_all, false,
-                             thread);
+    int value = -search_child(board, -beta, -alpha, new_depth, height + 1, child_pv, node_all,
+                              false, !gives_check, thread);
     move_undo(board, move, &undo);
     if (value > best_value) {
       best_value = value;
@@ -492,8 +514,10 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   null_undo_record null_undo;
   null_move_do(board, &null_undo);
   if (depth - reduction - 1 > 0) trans_prefetch(&transposition_table, board->key);
-  int null_value = -full_search(board, -beta, 1 - beta, depth - reduction - 1, height + 1, line,
-                                -node_type, false, thread);
+  // The side that passed was not in check, so the side that moves twice
+  // cannot be.
+  int null_value = -search_child(board, -beta, 1 - beta, depth - reduction - 1, height + 1, line,
+                                 -node_type, false, true, thread);
   null_move_undo(board, &null_undo);
   if (null_value < beta) return null_answer::not_tried;
 
@@ -535,7 +559,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
 // pay for this frame (a few kilobytes, every callee-saved register).
 [[gnu::noinline]] int full_search_node(board_t* board, int alpha, int beta, int depth, int height,
                                        move_t* pv, int node_type, bool capture_extended,
-                                       int thread) {
+                                       bool unchecked, int thread) {
   const search_params_t& params = search_params[thread];
 
   node_enter(height, thread);
@@ -578,7 +602,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   const int old_alpha = alpha;
   const int me = board->side_to_move;
   attack_info attack;
-  attack_set(&attack, board);
+  node_attack_set(&attack, board, unchecked);
   const bool in_check = attack.size > 0;
 
   int best_value = value_none;
@@ -614,7 +638,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   // search when it agrees.
   if (!null_allowed && node_type != node_pv && depth <= razor_depth_max &&
       eval(board, alpha, beta, thread) < beta - razor_margin) {
-    int value = full_quiescence(board, alpha, beta, 0, height, pv, thread);
+    int value = quiescence(board, alpha, beta, 0, height, pv, !in_check, thread);
     if (value < beta) return value;
   }
 
@@ -624,11 +648,11 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   if (node_type == node_pv && depth >= iid_depth_min && trans_move == no_move) {
     int iid_depth = std::min(depth / 2, depth - iid_reduction_min);
     pv_line iid_pv;
-    int value =
-        full_search(board, alpha, beta, iid_depth, height, iid_pv, node_type, false, thread);
+    int value = search_child(board, alpha, beta, iid_depth, height, iid_pv, node_type, false,
+                             !in_check, thread);
     if (value <= alpha) {
-      value = full_search(board, -value_mate, beta, iid_depth, height, iid_pv, node_type, false,
-                          thread);
+      value = search_child(board, -value_mate, beta, iid_depth, height, iid_pv, node_type, false,
+                           !in_check, thread);
     }
     trans_move = iid_pv[0];
   }
@@ -733,23 +757,23 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
     if (new_depth > 0) trans_prefetch(&transposition_table, board->key);
     int value;
     if (node_type != node_pv) {
-      value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, -node_type,
-                           child_capture_extended, thread);
+      value = -search_child(board, -beta, -alpha, new_depth, height + 1, child_pv, -node_type,
+                            child_capture_extended, !gives_check, thread);
     } else if (best_value == value_none) {
-      value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
-                           child_capture_extended, thread);
+      value = -search_child(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
+                            child_capture_extended, !gives_check, thread);
     } else {
-      value = -full_search(board, -alpha - 1, -alpha, new_depth, height + 1, child_pv, node_cut,
-                           child_capture_extended, thread);
+      value = -search_child(board, -alpha - 1, -alpha, new_depth, height + 1, child_pv, node_cut,
+                            child_capture_extended, !gives_check, thread);
       if (value > alpha) {
-        value = -full_search(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
-                             child_capture_extended, thread);
+        value = -search_child(board, -beta, -alpha, new_depth, height + 1, child_pv, node_pv,
+                              child_capture_extended, !gives_check, thread);
       }
     }
     if (reduced && value >= beta) {
       int child_type = node_type == node_pv ? node_pv : -node_type;
-      value = -full_search(board, -beta, -alpha, new_depth + lmr_reduction, height + 1, child_pv,
-                           child_type, child_capture_extended, thread);
+      value = -search_child(board, -beta, -alpha, new_depth + lmr_reduction, height + 1, child_pv,
+                            child_type, child_capture_extended, !gives_check, thread);
     }
     move_undo(board, move, &undo);
 
@@ -783,22 +807,20 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
                   beta, thread);
 }
 
-}  // namespace
-
-int full_search(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
-                int node_type, bool capture_extended, int thread) {
+int search_child(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                 int node_type, bool capture_extended, bool unchecked, int thread) {
   if (depth <= 0) {
     int plies =
         search_params[thread].check_plies + (node_type == node_pv ? qs_pv_check_plies_extra : 0);
     thread_state[thread].check_threshold = qs_pv_check_plies_extra - plies;
-    return full_quiescence(board, alpha, beta, 0, height, pv, thread);
+    return quiescence(board, alpha, beta, 0, height, pv, unchecked, thread);
   }
   return full_search_node(board, alpha, beta, depth, height, pv, node_type, capture_extended,
-                          thread);
+                          unchecked, thread);
 }
 
-int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
-                    int thread) {
+int quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+               bool unchecked, int thread) {
   const search_params_t& params = search_params[thread];
 
   node_enter(height, thread);
@@ -821,7 +843,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   // Step 21. A check is answered with every evasion, and does not use up a
   // ply of the quiet checks' budget (depth counts those plies down).
   attack_info attack;
-  attack_set(&attack, board);
+  node_attack_set(&attack, board, unchecked);
   const bool in_check = attack.size > 0;
   if (in_check) depth++;
 
@@ -881,7 +903,7 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
     // Step 26. Search the move, and keep the best one; beta cuts.
     undo_record undo;
     move_do(board, move, &undo);
-    int value = -full_quiescence(board, -beta, -alpha, depth - 1, height + 1, child_pv, thread);
+    int value = -quiescence(board, -beta, -alpha, depth - 1, height + 1, child_pv, false, thread);
     move_undo(board, move, &undo);
 
     if (value > best) {
@@ -897,6 +919,19 @@ int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, 
   // Step 27. In check without a searched evasion: mated (every evasion is
   // generated, none is pruned). Nothing is stored in the table here.
   return best == value_none ? height - value_mate : best;
+}
+
+}  // namespace
+
+int full_search(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                int node_type, bool capture_extended, int thread) {
+  return search_child(board, alpha, beta, depth, height, pv, node_type, capture_extended, false,
+                      thread);
+}
+
+int full_quiescence(board_t* board, int alpha, int beta, int depth, int height, move_t* pv,
+                    int thread) {
+  return quiescence(board, alpha, beta, depth, height, pv, false, thread);
 }
 
 void pv_fill(const move_t* line, board_t* board, int thread) {

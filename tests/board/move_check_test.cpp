@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/move_evasion.h"
+#include "board/move_legal.h"
 #include "board/vector.h"
 #include "move_fixtures.h"
 
@@ -109,6 +110,31 @@ TEST(MoveCheck, CheckSquaresAnswerAsMoveIsCheck) {
   });
   EXPECT_GT(checks, 1000);
   EXPECT_GT(discovered, 20);
+}
+
+// The search hands a child node its parent's answer instead of asking
+// attack_set there: after every legal move of positions reached by play,
+// the checkers' record is empty exactly when move_is_check said no.
+TEST(MoveCheck, MoveIsCheckMatchesTheCheckersAfterTheMove) {
+  int checks = 0, quiet = 0;
+  for_random_positions(8, 80, [&](board_t* board) {
+    list_t moves;
+    gen_legal_moves(&moves, board);
+    for (int i = 0; i < moves.size; i++) {
+      move_t move = moves.moves[i];
+      const bool check = move_is_check(move, board);
+      undo_record undo;
+      move_do(board, move, &undo);
+      attack_info attack;
+      attack_set(&attack, board);
+      const bool checked = attack.size > 0;
+      move_undo(board, move, &undo);
+      ASSERT_EQ(check, checked) << move_text(move, board) << "\n" << board_picture(board);
+      (check ? checks : quiet)++;
+    }
+  });
+  EXPECT_GT(checks, 500);
+  EXPECT_GT(quiet, 10000);
 }
 
 // Out of check, in positions reached by play, the quiet-check generator
