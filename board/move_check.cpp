@@ -25,6 +25,32 @@ bool gives_check_after(board_t* board, move_t move) {
   return check;
 }
 
+// gives_check_after for castling by the standard rules, on the square sets:
+// king and rook on their new squares (which no other man's move shares),
+// is the enemy king attacked by any of our men? Castling moves only those
+// two, so the other men's attacks are as they stand.
+bool standard_castle_is_check(move_t move, const board_t* board) {
+  int me = board->side_to_move;
+  int to = move_to(move);
+  bool a_side = square_file(to) == file_c;
+  int rank = square_rank(to);
+  int king_to64 = move_to_64(move);
+  bitboard_t rook_move = bb_of_square(square_make(a_side ? file_a : file_h, rank)) |
+                         bb_of_square(square_make(castle_rook_file(a_side), rank));
+  bitboard_t occupied =
+      board_occupied(board) ^ bb_of_sq64(move_from_64(move)) ^ bb_of_sq64(king_to64) ^ rook_move;
+  int king64 = square_to_sq64[king_square(board, colour_opp(me))];
+  bitboard_t queens = board_men(board, type_queen, me);
+  bitboard_t rooks = board_men(board, type_rook, me) ^ rook_move;
+  bitboard_t attackers =
+      (bb_rook_reach(king64, occupied) & (rooks | queens)) |
+      (bb_bishop_reach(king64, occupied) & (board_men(board, type_bishop, me) | queens)) |
+      (knight_bb[king64] & board_men(board, type_knight, me)) |
+      (king_bb[king64] & bb_of_sq64(king_to64)) |
+      (bb_pawn_attacks(bb_of_sq64(king64), colour_opp(me)) & board_men(board, type_pawn, me));
+  return attackers != 0;
+}
+
 // Our men standing alone between one of our sliders and the enemy king:
 // whatever they do off that line uncovers a check. They are found in the
 // piece-list order of the sliders behind them.
@@ -181,6 +207,7 @@ void add_pawn_push_checks(list_t* list, const board_t* board, int me, int enemy_
 }  // namespace
 
 bool move_is_check(move_t move, board_t* board) {
+  if (move_is_castle(move) && !board->chess960) return standard_castle_is_check(move, board);
   if (move_kind(move) != move_normal) return gives_check_after(board, move);
 
   int me = board->side_to_move;
@@ -253,5 +280,7 @@ void add_quiet_checks(list_t* list, board_t* board) {
   list_t castles;
   castles.size = 0;
   add_castle_moves(&castles, board);
-  for (int i = 0; i < castles.size; i++) add_check(list, castles.moves[i], board);
+  for (int i = 0; i < castles.size; i++) {
+    if (move_is_check(castles.moves[i], board)) list_add(list, castles.moves[i]);
+  }
 }

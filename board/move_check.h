@@ -1,5 +1,6 @@
-// Checking moves: move_is_check tells whether a move gives check (table
-// tests; make/unmake only for castling, promotions and en passant), and
+// Checking moves: move_is_check tells whether a move gives check (table and
+// square-set tests; make/unmake only for promotions, en passant and castling
+// by Chess960 rules), and
 // add_quiet_checks generates the non-capturing, non-promoting checking moves
 // that the quiescence search tries: discovered checks, direct checks by
 // pieces and pawn pushes, and castling that checks.

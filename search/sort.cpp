@@ -235,7 +235,9 @@ bool next_batch_qs(qs_sort_state* sort) {
       list_t castles;
       list_clear(&castles);
       add_castle_moves(&castles, sort->board);
-      for (int i = 0; i < castles.size; i++) add_check(list, castles.moves[i], sort->board);
+      for (int i = 0; i < castles.size; i++) {
+        if (move_is_check(castles.moves[i], sort->board)) list_add(list, castles.moves[i]);
+      }
       return true;
     }
     // The full-width search's stages never appear in a quiescence sequence.

@@ -53,6 +53,16 @@ TEST(MoveCheck, PromotionAndCastlingChecksArePlayedOut) {
       {"8/4P3/3k4/8/8/8/8/4K3 w - - 0 1", "e7e8q", false},
       {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
       {"6k1/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
+      // Castling's rook checks along the rank the king left, up a file
+      // past the square the rook left, or not through a man.
+      {"8/8/8/8/8/8/8/1k2K2R w K - 0 1", "e1g1", true},
+      {"8/8/8/8/8/8/8/1kN1K2R w K - 0 1", "e1g1", false},
+      {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},
+      {"3k4/8/8/8/8/8/3P4/R3K3 w Q - 0 1", "e1c1", false},
+      {"2k5/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", false},
+      {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", "e8c8", true},
+      {"4k2r/8/8/8/8/8/8/5K2 b k - 0 1", "e8g8", true},
+      {"4k2r/8/8/8/8/8/8/6K1 b k - 0 1", "e8g8", false},
       {"4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1", "e5d6", false},
       {"8/8/8/K1pP3k/8/8/8/8 w - c6 0 1", "d5c6", false},
       {"8/8/k7/2pP4/8/8/8/4K3 w - c6 0 1", "d5c6", false},
