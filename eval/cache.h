@@ -2,7 +2,8 @@
 // material and pawn tables): the key's low half, masked, picks the slot and
 // its high half is the lock kept in the entry's first field, `uint32_t lock`.
 // A slot holds the last entry stored there (always replacing); a lock of 0
-// marks an unused slot, so a key whose high half is 0 is simply recomputed.
+// marks an unused slot, so a key whose high half is 0 is never found and
+// simply recomputed (an unused slot would otherwise answer it with zeros).
 // A thread reads and writes only its own table, so no slot needs a lock.
 #pragma once
 
@@ -86,7 +87,7 @@ inline void cache_get(const cache_table_t<entry_t>& t, uint64_t key, entry_t* in
                       const board_t* board) {
   entry_t* entry = &t.table[static_cast<uint32_t>(key) & t.mask];
   const uint32_t lock = static_cast<uint32_t>(key >> 32);
-  if (entry->lock == lock) {
+  if (entry->lock == lock && lock != 0) {
     *info = *entry;
     return;
   }

@@ -90,4 +90,16 @@ TEST_F(CacheTest, ReplacesOnACollisionAndForgetsOnClear) {
   EXPECT_EQ(probe(tables[0], neighbour), 5u);
 }
 
+// An unused slot holds zeros, lock included: a key whose high half is 0
+// must not take them for its entry, in a fresh table or after a clear.
+TEST_F(CacheTest, AKeyOfLockZeroIsAlwaysComputed) {
+  const uint64_t zero_lock = key_of(0, 8 * 3 + 4);
+  EXPECT_EQ(probe(tables[0], zero_lock), 1u);
+  EXPECT_EQ(probe(tables[0], zero_lock), 2u);
+  EXPECT_EQ(probe(tables[0], key_of(0, 6)), 3u);
+  cache_clear(&tables[1]);
+  EXPECT_EQ(probe(tables[1], zero_lock), 4u);
+  EXPECT_EQ(computations, 4);
+}
+
 }  // namespace
