@@ -190,36 +190,6 @@ bool mate_distance_prune(board_t* board, int height, int* alpha, int* beta, int*
   return false;
 }
 
-// ---- Code-shaping helpers -------------------------------------------------
-// The functions of this block exist for the generated code alone: each is a
-// piece of a function split off to keep a rare path out of its hot one
-// (noinline), or a form of one written into its hot callers (always_inline).
-// The function each serves says what it means; none changes a result.
-
-// The test of pawn_move_is_passed for a pawn, out of line: most moves are
-// not pawn moves, and the test of the mover is all they need.
-[[gnu::noinline]] bool pawn_is_passed_after(move_t move, int piece, const board_t* board) {
-  int me = piece_colour(piece);
-  int opp = colour_opp(me);
-  int to = move_to(move);
-  int file = square_file(to);
-  int ahead = rank_bits_above[square_rank_for(to, me)];
-  if ((ahead & board->pawn_ranks[me][file]) != 0) return false;
-  for (int f = file - 1; f <= file + 1; f++) {
-    if ((ahead & rank_bits_reverse[board->pawn_ranks[opp][f]]) != 0) return false;
-  }
-  return true;
-}
-// ---- End of the code-shaping helpers --------------------------------------
-
-// A pawn move after which the pawn, judged on its destination, has no own
-// pawn ahead of it on its file and no enemy pawn ahead of it on its file or
-// the two neighbouring files.
-bool pawn_move_is_passed(move_t move, const board_t* board) {
-  int piece = board->squares[move_from(move)];
-  return piece_is_pawn(piece) && pawn_is_passed_after(move, piece, board);
-}
-
 // The capture of a piece that leaves at most a bare minor or rook ending:
 // both sides together have three pieces (kings included), or one side three
 // and the other two. Worth searching a ply deeper on the principal variation.
@@ -730,7 +700,13 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
         best_value = futility_value;
         pv_clear(pv);
       }
-      if (futility_value <= alpha) continue;
+      if (futility_value <= alpha) {
+        // Now every quiet move that neither checks nor makes a passed pawn
+        // is pruned here without effect, for the rest of the node (alpha
+        // and the best value only rise): the sort may drop them.
+        sort_forcing_quiets_only(&sort);
+        continue;
+      }
     }
     if (!legal()) continue;
 

@@ -8,6 +8,7 @@
 #include "board/move_gen.h"
 #include "board/move_legal.h"
 #include "board/see.h"
+#include "eval/pawn.h"
 #include "eval/value.h"
 
 // The stage sequences, each ended by stage_end and known by its start index.
@@ -124,7 +125,38 @@ bool killer_is_playable(move_t move, board_t* board) {
     return true;
   return see_at_least(move, board, 0);
 }
+// The test of pawn_move_is_passed for a pawn, out of line: most moves are
+// not pawn moves, and the test of the mover is all they need.
+[[gnu::noinline]] bool pawn_is_passed_after(move_t move, int piece, const board_t* board) {
+  int me = piece_colour(piece);
+  int opp = colour_opp(me);
+  int to = move_to(move);
+  int file = square_file(to);
+  int ahead = rank_bits_above[square_rank_for(to, me)];
+  if ((ahead & board->pawn_ranks[me][file]) != 0) return false;
+  for (int f = file - 1; f <= file + 1; f++) {
+    if ((ahead & rank_bits_reverse[board->pawn_ranks[opp][f]]) != 0) return false;
+  }
+  return true;
+}
 // ---- End of the code-shaping helpers --------------------------------------
+
+// A quiet move that a pruning node still searches: a check or a passed
+// pawn's move.
+bool quiet_is_forcing(const sort_state* sort, move_t move) {
+  return sort_gives_check(sort, move) || pawn_move_is_passed(move, sort->board);
+}
+
+// Drops from the quiet batch, from index `from` on, every move that is not
+// forcing, keeping the order of the others.
+void keep_forcing_quiets(sort_state* sort, int from) {
+  list_t* list = &sort->list;
+  int kept = from;
+  for (int i = from; i < list->size; i++) {
+    if (quiet_is_forcing(sort, list->moves[i])) list->moves[kept++] = list->moves[i];
+  }
+  list->size = kept;
+}
 
 void history_halve(uint16_t* table) {
   for (int i = 0; i < history_size; i++) table[i] = static_cast<uint16_t>(halved(table[i]));
@@ -172,6 +204,8 @@ bool next_batch(sort_state* sort, int thread) {
       // tests/search/sort_test.cpp (SortTest.QuietMovesAreStablySortedByHistory).
       gen_quiet(list, sort->board);
       check_squares_set(&sort->checks, sort->board);
+      sort->filter = filter_quiet;  // sort_gives_check reads it
+      if (sort->forcing_quiets_only) keep_forcing_quiets(sort, 0);
       uint32_t keys[list_capacity + 1];
       move_t unscored[list_capacity];
       int scored = 0, unscored_count = 0;
@@ -186,7 +220,6 @@ bool next_batch(sort_state* sort, int thread) {
       list_sort_keys(keys, scored);
       for (int i = 0; i < scored; i++) list->moves[i] = static_cast<move_t>(keys[i]);
       for (int i = 0; i < unscored_count; i++) list->moves[scored + i] = unscored[i];
-      sort->filter = filter_quiet;
       return true;
     }
     case stage_bad_captures:
@@ -277,6 +310,7 @@ void sort_init(sort_state* sort, board_t* board, const attack_info* attack, int 
   sort->board = board;
   sort->attack = attack;
   sort->last_quiet = no_move;
+  sort->forcing_quiets_only = false;
   sort->pos = 0;
   list_clear(&sort->bad_list);
 
@@ -335,6 +369,18 @@ move_t sort_next_candidate(sort_state* sort, int thread) {
     }
   } while (next_batch(sort, thread));
   return no_move;
+}
+
+void sort_forcing_quiets_only(sort_state* sort) {
+  if (sort->forcing_quiets_only) return;
+  sort->forcing_quiets_only = true;
+  // In the quiet batch: the moves not yet handed out.
+  if (sort->filter == filter_quiet) keep_forcing_quiets(sort, sort->pos);
+}
+
+bool pawn_move_is_passed(move_t move, const board_t* board) {
+  int piece = board->squares[move_from(move)];
+  return piece_is_pawn(piece) && pawn_is_passed_after(move, piece, board);
 }
 
 bool sort_candidate_is_legal(const sort_state* sort, move_t move) {

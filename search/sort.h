@@ -74,6 +74,8 @@ struct sort_state {
   int stage_index;
   sort_filter filter;
   int pos;
+  // Set by sort_forcing_quiets_only: the quiet batch holds only forcing moves.
+  bool forcing_quiets_only;
   // The move last returned when it came from the quiet stage, else no_move:
   // its history ratio is worked out only if history pruning asks for it.
   move_t last_quiet;
@@ -121,6 +123,17 @@ move_t sort_next(sort_state* sort, int thread);  // no_move when exhausted
 // with it (and before the next one is asked for) unless it is dropped.
 move_t sort_next_candidate(sort_state* sort, int thread);
 bool sort_candidate_is_legal(const sort_state* sort, move_t move);
+
+// From now on the quiet batch hands out, in their order, only its moves that
+// give check or make a passed pawn (pawn_move_is_passed), for a node that
+// prunes every other quiet move without effect from here on. Test oracle:
+// the batch filtered as it is handed out
+// (SortTest.ForcingQuietsAreTheQuietBatchFiltered).
+void sort_forcing_quiets_only(sort_state* sort);
+// A pawn move after which the pawn, judged on its destination, has no own
+// pawn ahead of it on its file and no enemy pawn ahead of it on its file or
+// the two neighbouring files.
+bool pawn_move_is_passed(move_t move, const board_t* board);
 
 // move_is_check for the move sort_next (or sort_next_candidate) returned
 // last: the quiet batch answers from the check squares it worked out once.

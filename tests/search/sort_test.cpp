@@ -239,6 +239,62 @@ TEST_F(SortTest, CandidatesThatPassTheirTestAreTheLegalMovesInOrder) {
   }
 }
 
+// Switched to forcing quiet moves after any number of moves handed out
+// (before, within or after the quiet batch), the sort hands out the same
+// moves as before the switch and afterwards the same sequence with the
+// quiet batch's moves that neither check (oracle: move_is_check) nor make a
+// passed pawn left out.
+TEST_F(SortTest, ForcingQuietsAreTheQuietBatchFiltered) {
+  const char* const fens[] = {
+      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "5k2/8/8/8/8/8/8/4K2R w K - 0 1",  // castling checks
+      ordering_fen,
+  };
+  std::mt19937 random(77);
+  int dropped = 0, kept = 0;
+  for (const char* fen : fens) {
+    load(fen);
+    for (int i = 0; i < history_size; i++)
+      history_table[thread][i] = static_cast<uint16_t>(random() % 3 == 0 ? random() % 500 : 0);
+    list_t quiet;
+    list_clear(&quiet);
+    gen_quiet(&quiet, &board);
+    set_killers(quiet.size > 3 ? quiet.moves[3] : no_move, no_move);
+    struct handed {
+      move_t move;
+      bool quiet_batch;
+    };
+    auto walk_switching = [&](int switch_after) {
+      sort_state sort;
+      sort_init(&sort, &board, &attack, 4, height, no_move, thread);
+      std::vector<handed> moves;
+      for (move_t m;;) {
+        if (static_cast<int>(moves.size()) == switch_after) sort_forcing_quiets_only(&sort);
+        if ((m = sort_next(&sort, thread)) == no_move) break;
+        moves.push_back({m, sort.filter == filter_quiet});
+      }
+      return moves;
+    };
+    const std::vector<handed> plain = walk_switching(-1);
+    for (int k = 0; k <= static_cast<int>(plain.size()); k++) {
+      std::vector<move_t> expected;
+      for (int i = 0; i < static_cast<int>(plain.size()); i++) {
+        move_t m = plain[i].move;
+        bool forcing = move_is_check(m, &board) || pawn_move_is_passed(m, &board);
+        if (i < k || !plain[i].quiet_batch || forcing) expected.push_back(m);
+        if (i >= k && plain[i].quiet_batch) (forcing ? kept : dropped)++;
+      }
+      std::vector<move_t> got;
+      for (const handed& h : walk_switching(k)) got.push_back(h.move);
+      ASSERT_EQ(texts(got), texts(expected)) << fen << " switched after " << k;
+    }
+  }
+  EXPECT_GT(dropped, 1000);
+  EXPECT_GT(kept, 100);
+}
+
 TEST_F(SortTest, KillerStageReturnsOnlyQuietPlayableKillers) {
   // Killer 1 gives check from a position where it was quiet; here it is fine.
   // Killer 2 is a capture here and must come from the capture stage.
