@@ -641,6 +641,12 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   const bool may_prune = !in_check && depth <= prune_depth_max && node_type != node_pv;
   const int history_bound =
       may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
+  // On a table too large for the caches, the cluster of the next
+  // candidate's child starts loading before each move is searched, so that
+  // it has that whole search to arrive in; the load after move_do alone
+  // would come too late. A child of a node at depth 1 probes only when
+  // extended.
+  const bool prefetch_ahead = depth > 1 && trans_is_far(&transposition_table);
 
   // The quiet moves come untested for legality (sort_next_candidate): a
   // move pruned below without effect never needs the test, and every path
@@ -728,6 +734,10 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
     // window and the others a null window first, searched again with the
     // full window when they beat alpha; elsewhere the window is the node's.
     // A reduced move that fails high is searched again at its full depth.
+    if (prefetch_ahead) {
+      const move_t next = sort_peek(&sort);
+      if (next != no_move) trans_prefetch(&transposition_table, move_key_after(board, next));
+    }
     undo_record undo;
     move_do(board, move, &undo);
     if (new_depth > 0) trans_prefetch(&transposition_table, board->key);

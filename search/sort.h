@@ -135,6 +135,22 @@ void sort_forcing_quiets_only(sort_state* sort);
 // the two neighbouring files.
 bool pawn_move_is_passed(move_t move, const board_t* board);
 
+// The move that sort_next_candidate looks at next, if the current batch has
+// one and was generated for this position (evasions, captures, quiet
+// moves); else no_move (a batch's end, the table move and the killers,
+// which come from elsewhere). A hint only: the move may yet be skipped or
+// fail its stage's test. Its origin always holds a man of the side to move.
+inline move_t sort_peek(const sort_state* sort) {
+  if (sort->pos >= sort->list.size) return no_move;
+  switch (sort->filter) {
+    case filter_evasions:
+    case filter_good_captures:
+    case filter_bad_captures:
+    case filter_quiet: return sort->list.moves[sort->pos];
+    default: return no_move;
+  }
+}
+
 // move_is_check for the move sort_next (or sort_next_candidate) returned
 // last: the quiet batch answers from the check squares it worked out once.
 bool sort_gives_check(const sort_state* sort, move_t move);

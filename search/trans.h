@@ -100,6 +100,20 @@ inline void trans_prefetch(const trans_table* table, uint64_t key) {
   __builtin_prefetch(cluster);
   __builtin_prefetch(cluster + trans_cluster_size - 1);
 }
+// Tables at least this large are searched with their clusters loaded a
+// sibling's search ahead (trans_is_far). A smaller one stays mostly in the
+// processor's shared last-level cache (32 MB on the machines this was
+// measured on), where the load after the move arrives in time and the
+// early one only costs its key: a fixed-depth middle-game search took
+// 0.99 of the time with the early load at 16 MB, 0.98 at 32 MB, 0.97 at 64
+// MB and 0.96 at 256 MB.
+constexpr uint64_t trans_far_bytes = uint64_t{32} << 20;
+
+// Whether the table is too large for the caches to hold (trans_far_bytes).
+inline bool trans_is_far(const trans_table* table) {
+  return (uint64_t{table->mask} + 1) * sizeof(trans_entry) >= trans_far_bytes;
+}
+
 // Stores a result; `writer` (0 .. trans_writer_max - 1) is the thread slot
 // of the caller, whose count of stamped entries it bumps.
 void trans_write(trans_table* table, uint64_t key, move_t move, int depth, int flags, int value,

@@ -14,6 +14,7 @@
 #include "board/move_legal.h"
 #include "board_tables.h"
 #include "eval/pst.h"
+#include "move_fixtures.h"
 
 namespace {
 
@@ -496,3 +497,35 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
 }
 
 }  // namespace
+
+// The key of a move of the normal kind, worked out before the move, is the
+// key move_do gives; the random games take rights away (king and rook moves,
+// captures on a rook's first square) and make double steps that set or do
+// not set an en-passant target, and start from positions that have one.
+TEST(MoveKeyAfter, NormalMovesGiveTheKeyOfMoveDo) {
+  int normal = 0, rights_lost = 0, targets_set = 0, targets_cleared = 0;
+  for_random_positions(4, 80, [&](board_t* board) {
+    list_t list;
+    gen_legal_moves(&list, board);
+    for (int i = 0; i < list.size; i++) {
+      move_t move = list.moves[i];
+      if (move_kind(move) != move_normal) continue;
+      const uint64_t predicted = move_key_after(board, move);
+      const int rights = board->castle_rights;
+      const bool had_target = board->ep_target != square_none;
+      undo_record undo;
+      move_do(board, move, &undo);
+      const uint64_t played = board->key;
+      rights_lost += board->castle_rights != rights;
+      targets_set += board->ep_target != square_none;
+      move_undo(board, move, &undo);
+      ASSERT_EQ(predicted, played) << move_text(move, board) << "\n" << board_picture(board);
+      normal++;
+      targets_cleared += had_target;
+    }
+  });
+  EXPECT_GT(normal, 10000);
+  EXPECT_GT(rights_lost, 100);
+  EXPECT_GT(targets_set, 20);
+  EXPECT_GT(targets_cleared, 20);
+}

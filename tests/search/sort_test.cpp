@@ -295,6 +295,48 @@ TEST_F(SortTest, ForcingQuietsAreTheQuietBatchFiltered) {
   EXPECT_GT(kept, 100);
 }
 
+// The search prefetches the child of the move sort_peek names, so that move
+// must come from a batch made for this position (its origin holds a man of
+// the side to move), never from the table move or a killer, which may name
+// an empty square; and it is the next candidate wherever the batch does
+// not skip one.
+TEST_F(SortTest, PeekNamesTheNextCandidateOfABatchMadeHere) {
+  struct Case {
+    const char* fen;
+    const char* trans;
+    const char* killer_1;  // a quiet move here
+    const char* killer_2;  // from an empty square here
+  };
+  const Case cases[] = {
+      {ordering_fen, "d1d5", "d1d2", "a3a4"},
+      {"4r1k1/8/8/8/8/8/4B3/R3K2R w KQ - 0 1", "e2b5", "a1a2", "c3c4"},
+      {"1k6/4r3/8/8/2b5/8/4R1P1/4K2N w - - 0 1", "e2e7", "h1f2", "a2a3"},
+      {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "e1d2", "e1f2", "b3b4"},  // evasions
+  };
+  int agreed = 0;
+  for (const Case& c : cases) {
+    load(c.fen);
+    auto square_at = [](const char* text) {
+      return square_make(file_from_char(text[0]), rank_from_char(text[1]));
+    };
+    set_killers(move(c.killer_1), move_make(square_at(c.killer_2), square_at(c.killer_2 + 2)));
+    sort_state sort;
+    sort_init(&sort, &board, &attack, 4, height, move(c.trans), thread);
+    for (;;) {
+      const move_t peeked = sort_peek(&sort);
+      const move_t next = sort_next_candidate(&sort, thread);
+      if (peeked != no_move) {
+        const int piece = board.squares[move_from(peeked)];
+        ASSERT_TRUE(piece != empty && piece_is_colour(piece, board.side_to_move))
+            << c.fen << " " << text(peeked);
+        agreed += peeked == next;
+      }
+      if (next == no_move) break;
+    }
+  }
+  EXPECT_GT(agreed, 40);
+}
+
 TEST_F(SortTest, KillerStageReturnsOnlyQuietPlayableKillers) {
   // Killer 1 gives check from a position where it was quiet; here it is fine.
   // Killer 2 is a capture here and must come from the capture stage.

@@ -60,6 +60,23 @@ TEST(TransSize, EntryCountIsPowerOfTwoFromHash) {
   for (const Case& c : cases) EXPECT_EQ(trans_entry_count(c.megabytes), c.entries) << c.megabytes;
 }
 
+// Only tables of 32 MB and more are loaded ahead: "Hash" 16 and 31 give
+// 16 MB, 32 and 63 give 32 MB. The decision rests on the entry count
+// alone, so a table need not be allocated to be judged.
+TEST(TransSize, OnlyTablesBeyondTheCachesCountAsFar) {
+  struct Case {
+    int megabytes;
+    bool far;
+  };
+  const Case cases[] = {{4, false}, {16, false}, {31, false},  {32, true},
+                        {63, true}, {64, true},  {1024, true}, {65536, true}};
+  for (const Case& c : cases) {
+    trans_table sized{};
+    sized.mask = static_cast<uint32_t>(trans_entry_count(c.megabytes) - 1);
+    EXPECT_EQ(trans_is_far(&sized), c.far) << c.megabytes;
+  }
+}
+
 TEST(TransSize, AllocFollowsHashOption) {
   option_init();
   struct Case {
