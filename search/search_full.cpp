@@ -566,6 +566,18 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
     }
   }
 
+  // On a table too large for the caches, a child's cluster starts loading
+  // long before the child probes it, since the load after move_do alone
+  // would come too late: the table move's child's now, with the null move
+  // and the rest of the node's set-up to arrive in, and each later
+  // candidate's child's before the move ahead of it is searched. A child of
+  // a node at depth 1 probes only when extended. A table move from another
+  // position (a key clash) may start on an empty square: no key for it.
+  const bool prefetch_ahead = depth > 1 && trans_is_far(&transposition_table);
+  if (prefetch_ahead && trans_move != no_move && board->squares[move_from(trans_move)] != empty) {
+    trans_prefetch(&transposition_table, move_key_after(board, trans_move));
+  }
+
   // Step 5. A line this long ends with the static evaluation.
   if (height >= height_limit) return eval(board, alpha, beta, thread);
 
@@ -641,12 +653,6 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   const bool may_prune = !in_check && depth <= prune_depth_max && node_type != node_pv;
   const int history_bound =
       may_prune ? history_prune_scale * params.history_threshold / (depth + depth % 2) : 0;
-  // On a table too large for the caches, the cluster of the next
-  // candidate's child starts loading before each move is searched, so that
-  // it has that whole search to arrive in; the load after move_do alone
-  // would come too late. A child of a node at depth 1 probes only when
-  // extended.
-  const bool prefetch_ahead = depth > 1 && trans_is_far(&transposition_table);
 
   // The quiet moves come untested for legality (sort_next_candidate): a
   // move pruned below without effect never needs the test, and every path
