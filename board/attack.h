@@ -118,23 +118,32 @@ inline unsigned piece_list_indexes(const board_t* board, bitboard_t pieces) {
 }
 inline int lowest_index(unsigned indexes) { return __builtin_ctz(indexes); }
 
+// The men of blocker_colour that stand alone on a line between the square
+// king64 and a slider of slider_colour aimed along it at that square: with
+// the enemy's sliders and the own king, the men pinned to their king; with
+// the own sliders and the enemy king, the men whose leaving uncovers a check.
+inline bitboard_t line_blockers(const board_t* board, int king64, int slider_colour,
+                                int blocker_colour) {
+  bitboard_t queens = board_men(board, type_queen, slider_colour);
+  bitboard_t sliders =
+      (bishop_lines_bb[king64] & (board_men(board, type_bishop, slider_colour) | queens)) |
+      (rook_lines_bb[king64] & (board_men(board, type_rook, slider_colour) | queens));
+  bitboard_t occupied = board_occupied(board);
+  bitboard_t blockers = 0;
+  // A man blocks when it is the first man from the king towards the slider
+  // and the slider is the next.
+  for (; sliders != 0; sliders = bb_without_lowest(sliders)) {
+    int slider64 = bb_lowest(sliders);
+    int direction = direction_to(king64, slider64);
+    int first64 = bb_first_on_ray(direction, king64, occupied);
+    if (first64 == slider64 || !bb_has_sq64(board->colour_bb[blocker_colour], first64)) continue;
+    if (bb_first_on_ray(direction, first64, occupied) == slider64) blockers |= bb_of_sq64(first64);
+  }
+  return blockers;
+}
+
 // Every man of the colour that is_pinned would call pinned, as a square set.
 inline bitboard_t pinned_men(const board_t* board, int colour) {
-  int opp = colour_opp(colour);
   int king64 = square_to_sq64[king_square(board, colour)];
-  bitboard_t queens = board_men(board, type_queen, opp);
-  bitboard_t pinners = (bishop_lines_bb[king64] & (board_men(board, type_bishop, opp) | queens)) |
-                       (rook_lines_bb[king64] & (board_men(board, type_rook, opp) | queens));
-  bitboard_t occupied = board_occupied(board);
-  bitboard_t pinned = 0;
-  // A man is pinned when it is the first man from the king towards an enemy
-  // slider on that line and the slider is the next.
-  for (; pinners != 0; pinners = bb_without_lowest(pinners)) {
-    int pinner64 = bb_lowest(pinners);
-    int direction = direction_to(king64, pinner64);
-    int first64 = bb_first_on_ray(direction, king64, occupied);
-    if (first64 == pinner64 || !bb_has_sq64(board->colour_bb[colour], first64)) continue;
-    if (bb_first_on_ray(direction, first64, occupied) == pinner64) pinned |= bb_of_sq64(first64);
-  }
-  return pinned;
+  return line_blockers(board, king64, colour_opp(colour), colour);
 }

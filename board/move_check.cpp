@@ -77,25 +77,6 @@ int find_discovered_candidates(const board_t* board, int me, int enemy_king, int
   return count;
 }
 
-// The same men as find_discovered_candidates, as a square set.
-bitboard_t discovered_blockers(const board_t* board, int me, int king64) {
-  bitboard_t queens = board_men(board, type_queen, me);
-  bitboard_t aimed = (bishop_lines_bb[king64] & (board_men(board, type_bishop, me) | queens)) |
-                     (rook_lines_bb[king64] & (board_men(board, type_rook, me) | queens));
-  bitboard_t occupied = board_occupied(board);
-  bitboard_t blockers = 0;
-  for (; aimed != 0; aimed = bb_without_lowest(aimed)) {
-    int from64 = bb_lowest(aimed);
-    int direction = direction_to(from64, king64);
-    int first64 = bb_first_on_ray(direction, from64, occupied);
-    if (bb_has_sq64(board->colour_bb[me], first64) &&
-        bb_first_on_ray(direction, first64, occupied) == king64) {
-      blockers |= bb_of_sq64(first64);
-    }
-  }
-  return blockers;
-}
-
 bool is_candidate(const int* candidates, int count, int square) {
   for (int i = 0; i < count; i++) {
     if (candidates[i] == square) return true;
@@ -248,7 +229,8 @@ void check_squares_set(check_squares* checks, const board_t* board) {
   // A king next to the other is never legal, but move_is_check calls it a
   // check, and so does the record.
   checks->direct[type_king] = king_bb[king64];
-  checks->blockers = discovered_blockers(board, me, king64);
+  // The same men as find_discovered_candidates, as a square set.
+  checks->blockers = line_blockers(board, king64, me, me);
 }
 
 void add_check(list_t* list, move_t move, board_t* board) {

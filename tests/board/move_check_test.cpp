@@ -20,6 +20,18 @@ texts quiet_check_texts(board_t* board) {
   return list_texts(&list, board);
 }
 
+// The pseudo-legal moves a search node is handed: the evasions in check,
+// every move otherwise.
+void gen_pseudo_legal(list_t* moves, board_t* board) {
+  attack_info attack;
+  attack_set(&attack, board);
+  if (attack.size != 0) {
+    gen_evasions(moves, board, &attack);
+  } else {
+    gen_moves(moves, board);
+  }
+}
+
 TEST(MoveCheck, QuietChecksInOrder) {
   struct Case {
     const char* name;
@@ -78,13 +90,7 @@ TEST(MoveCheck, PromotionAndCastlingChecksArePlayedOut) {
 TEST(MoveCheck, MoveIsCheckMatchesPlayAndLook) {
   for_random_positions(8, 80, [](board_t* board) {
     list_t moves;
-    attack_info attack;
-    attack_set(&attack, board);
-    if (attack.size != 0) {
-      gen_evasions(&moves, board, &attack);
-    } else {
-      gen_moves(&moves, board);
-    }
+    gen_pseudo_legal(&moves, board);
     for (int i = 0; i < moves.size; i++) {
       ASSERT_EQ(move_is_check(moves.moves[i], board), oracle_gives_check(board, moves.moves[i]))
           << move_text(moves.moves[i], board);
@@ -99,13 +105,7 @@ TEST(MoveCheck, CheckSquaresAnswerAsMoveIsCheck) {
   int checks = 0, discovered = 0;
   for_random_positions(8, 80, [&](board_t* board) {
     list_t moves;
-    attack_info attack;
-    attack_set(&attack, board);
-    if (attack.size != 0) {
-      gen_evasions(&moves, board, &attack);
-    } else {
-      gen_moves(&moves, board);
-    }
+    gen_pseudo_legal(&moves, board);
     check_squares record;
     check_squares_set(&record, board);
     for (int i = 0; i < moves.size; i++) {
