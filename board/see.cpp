@@ -220,6 +220,18 @@ void uncover_behind(exchange_t* ex, int sq64) {
   ex->uncovered[ex->uncovered_count++] = behind64;
 }
 
+#if !VESK_SLIDER_TABLES
+// The colour's sliders that attack the exchange square, read from the
+// slider tables (see direct_attackers): compiled for BMI2 apart, and
+// called only once slider_tables_built.
+[[gnu::target("bmi2"), gnu::noinline]] bitboard_t gathered_slider_attackers(const exchange_t* ex,
+                                                                            bitboard_t own) {
+  return ((slider_table_reach(bishop_table[ex->to64], ex->occupied) & ex->diagonal_sliders) |
+          (slider_table_reach(rook_table[ex->to64], ex->occupied) & ex->straight_sliders)) &
+         own;
+}
+#endif
+
 // Every man of the colour that attacks the exchange square directly: a
 // slider when it is the first man on its ray from the square.
 bitboard_t direct_attackers(const exchange_t* ex, int colour) {
@@ -239,6 +251,9 @@ bitboard_t direct_attackers(const exchange_t* ex, int colour) {
                        (bb_rook_reach(to64, ex->occupied) & ex->straight_sliders)) &
                       own);
 #else
+  // Where the processor has the gather instruction, the tables are built
+  // and answer as above, in code compiled for it.
+  if (slider_tables_built) return attackers | gathered_slider_attackers(ex, own);
   // The line forms cost more than a walk to each of the few sliders on the
   // square's lines.
   bitboard_t sliders = ((bishop_lines_bb[to64] & ex->diagonal_sliders) |

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
@@ -27,6 +29,26 @@ inline std::unique_ptr<board_t> board_of(const char* fen, bool chess960 = false)
   auto board = std::make_unique<board_t>();
   board_from_fen(board.get(), fen, chess960);
   return board;
+}
+
+// Runs the body once for each way of reading a slider's reach that this
+// build and processor have: the native build has one; the portable build
+// walks the lines and, where the slider tables are built, also reads the
+// tables' reach (in the capture generator and the exchange evaluator).
+template <typename Body>
+void for_each_slider_form(Body body) {
+#if VESK_SLIDER_TABLES
+  body();
+#else
+  init_tables_once();  // which sets slider_tables_built
+  const bool built = slider_tables_built;
+  for (bool tables : {false, true}) {
+    if (tables && !built) continue;
+    slider_tables_built = tables;
+    body();
+  }
+  slider_tables_built = built;
+#endif
 }
 
 // The move's text as the board's rules write it.

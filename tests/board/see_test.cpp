@@ -177,18 +177,20 @@ int reference_see(move_t move, const board_t* board) {
 // the quiescence search asks about quiet checks). Collecting equal attackers
 // in another order than the piece list's already shows here.
 TEST(See, MatchesThePlainWalkOnRandomPositions) {
-  int moves = 0;
-  for_random_positions(4, 60, [&](board_t* board) {
-    list_t list;
-    gen_moves(&list, board);
-    for (int i = 0; i < list.size; i++) {
-      ASSERT_EQ(see_move(list.moves[i], board), reference_see(list.moves[i], board))
-          << board_picture(board) << move_text(list.moves[i], board);
-      expect_threshold_answers(list.moves[i], board, board_picture(board));
-      moves++;
-    }
+  for_each_slider_form([] {
+    int moves = 0;
+    for_random_positions(4, 60, [&](board_t* board) {
+      list_t list;
+      gen_moves(&list, board);
+      for (int i = 0; i < list.size; i++) {
+        ASSERT_EQ(see_move(list.moves[i], board), reference_see(list.moves[i], board))
+            << board_picture(board) << move_text(list.moves[i], board);
+        expect_threshold_answers(list.moves[i], board, board_picture(board));
+        moves++;
+      }
+    });
+    EXPECT_GT(moves, 20000);
   });
-  EXPECT_GT(moves, 20000);
 }
 
 // Random boards crowded with sliders: every square is fought over by several
@@ -274,25 +276,27 @@ bool other_king_attacked(const std::string& fen) {
 }
 
 TEST(See, MatchesThePlainWalkOnCrowdedRandomBoards) {
-  std::mt19937 random(20260115);
-  int boards = 0;
-  int exchanges = 0;
-  while (boards < 3000) {
-    std::string fen = crowded_fen(&random);
-    if (other_king_attacked(fen)) continue;
-    boards++;
-    auto board = board_of(fen.c_str());
-    list_t list;
-    gen_moves(&list, board.get());
-    for (int i = 0; i < list.size; i++) {
-      move_t move = list.moves[i];
-      ASSERT_EQ(see_move(move, board.get()), reference_see(move, board.get()))
-          << fen << " " << move_text(move, board.get());
-      expect_threshold_answers(move, board.get(), fen);
-      exchanges += board->squares[move_to(move)] != empty;
+  for_each_slider_form([] {
+    std::mt19937 random(20260115);
+    int boards = 0;
+    int exchanges = 0;
+    while (boards < 3000) {
+      std::string fen = crowded_fen(&random);
+      if (other_king_attacked(fen)) continue;
+      boards++;
+      auto board = board_of(fen.c_str());
+      list_t list;
+      gen_moves(&list, board.get());
+      for (int i = 0; i < list.size; i++) {
+        move_t move = list.moves[i];
+        ASSERT_EQ(see_move(move, board.get()), reference_see(move, board.get()))
+            << fen << " " << move_text(move, board.get());
+        expect_threshold_answers(move, board.get(), fen);
+        exchanges += board->squares[move_to(move)] != empty;
+      }
     }
-  }
-  EXPECT_GT(exchanges, 20000);
+    EXPECT_GT(exchanges, 20000);
+  });
 }
 
 }  // namespace
