@@ -149,12 +149,29 @@ template <bool scored, int count>
   }
 }
 
+// A slider's reach from the slider tables: in the build that reads every
+// reach from them, or (gathered) in code of the portable build compiled for
+// BMI2 apart, called only once slider_tables_built.
+template <bool gathered>
+[[gnu::always_inline]] inline bitboard_t table_bishop_reach(int sq64, bitboard_t occupied) {
+  if constexpr (gathered) return slider_table_reach(bishop_table[sq64], occupied);
+  return bb_bishop_reach(sq64, occupied);
+}
+template <bool gathered>
+[[gnu::always_inline]] inline bitboard_t table_rook_reach(int sq64, bitboard_t occupied) {
+  if constexpr (gathered) return slider_table_reach(rook_table[sq64], occupied);
+  return bb_rook_reach(sq64, occupied);
+}
+
 // The captures of every piece of the side in list order. The list holds the
 // king, then the queens, rooks, bishops and knights, as many of each as
-// kind_count says, so each group is walked knowing its type.
-template <bool scored>
-void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t occupied,
-                        bitboard_t enemy) {
+// kind_count says, so each group is walked knowing its type. Sliders take
+// their captures from the tables' reach when the stage scores and the tables
+// are there to read (VESK_SLIDER_TABLES, or gathered), else from the rays.
+template <bool scored, bool gathered = false>
+[[gnu::always_inline]] inline void add_piece_captures(list_t* list, const board_t* board, int me,
+                                                      bitboard_t occupied, bitboard_t enemy) {
+  constexpr bool from_tables = scored && (VESK_SLIDER_TABLES || gathered);
   const uint8_t* squares = board->squares;
   const int* p = board->piece_list[me];
   auto next64 = [&p]() { return square_to_sq64[*p++]; };
@@ -162,8 +179,9 @@ void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t o
   add_captures_to_set<scored>(list, squares, king64, type_king, king_bb[king64] & enemy);
   for (int n = board->kind_count[kind_make(type_queen, me)]; n > 0; n--) {
     int from64 = next64();
-    if (scored && VESK_SLIDER_TABLES) {
-      bitboard_t reach = bb_bishop_reach(from64, occupied) | bb_rook_reach(from64, occupied);
+    if (from_tables) {
+      bitboard_t reach = table_bishop_reach<gathered>(from64, occupied) |
+                         table_rook_reach<gathered>(from64, occupied);
       add_reach_captures<scored>(list, squares, from64, type_queen, queen_directions,
                                  reach & enemy);
     } else if ((bishop_lines_bb[from64] | rook_lines_bb[from64]) & enemy) {
@@ -173,18 +191,18 @@ void add_piece_captures(list_t* list, const board_t* board, int me, bitboard_t o
   }
   for (int n = board->kind_count[kind_make(type_rook, me)]; n > 0; n--) {
     int from64 = next64();
-    if (scored && VESK_SLIDER_TABLES) {
+    if (from_tables) {
       add_reach_captures<scored>(list, squares, from64, type_rook, rook_directions,
-                                 bb_rook_reach(from64, occupied) & enemy);
+                                 table_rook_reach<gathered>(from64, occupied) & enemy);
     } else if (rook_lines_bb[from64] & enemy) {
       add_ray_captures<scored>(list, squares, from64, type_rook, rook_directions, occupied, enemy);
     }
   }
   for (int n = board->kind_count[kind_make(type_bishop, me)]; n > 0; n--) {
     int from64 = next64();
-    if (scored && VESK_SLIDER_TABLES) {
+    if (from_tables) {
       add_reach_captures<scored>(list, squares, from64, type_bishop, bishop_directions,
-                                 bb_bishop_reach(from64, occupied) & enemy);
+                                 table_bishop_reach<gathered>(from64, occupied) & enemy);
     } else if (bishop_lines_bb[from64] & enemy) {
       add_ray_captures<scored>(list, squares, from64, type_bishop, bishop_directions, occupied,
                                enemy);
@@ -229,16 +247,16 @@ void add_pawn_tactical(list_t* list, int from, int to, int victim) {
   }
 }
 
-// add_captures, scoring when asked.
-template <bool scored>
-void add_captures_of(list_t* list, const board_t* board) {
+// add_captures, scoring when asked (gathered: as add_piece_captures).
+template <bool scored, bool gathered = false>
+[[gnu::always_inline]] inline void add_captures_of(list_t* list, const board_t* board) {
   int me = board->side_to_move;
   int opp_flag = colour_flag(colour_opp(me));
   const uint8_t* squares = board->squares;
 
   bitboard_t enemy = board->colour_bb[colour_opp(me)];
   bitboard_t occupied = enemy | board->colour_bb[me];
-  add_piece_captures<scored>(list, board, me, occupied, enemy);
+  add_piece_captures<scored, gathered>(list, board, me, occupied, enemy);
 
   // The pawns with a capture or a push onto the last rank, found on the sets:
   // most positions have none, many one, whose moves need no walk of the list.
@@ -453,8 +471,29 @@ void gen_tactical(list_t* list, const board_t* board) {
   if (board->ep_target != 0) add_ep_captures(list, board, board->ep_target);
 }
 
+#if !VESK_SLIDER_TABLES
+namespace {
+
+// The portable build's scored captures from the slider tables, compiled for
+// BMI2 apart (each reach one gather and one load instead of the rays' walks).
+[[gnu::target("bmi2"), gnu::noinline]] void add_captures_gathered(list_t* list,
+                                                                  const board_t* board) {
+  add_captures_of<true, true>(list, board);
+}
+
+}  // namespace
+#endif
+
 void gen_tactical_scored(list_t* list, const board_t* board) {
+#if VESK_SLIDER_TABLES
   add_captures_of<true>(list, board);
+#else
+  if (slider_tables_built) {
+    add_captures_gathered(list, board);
+  } else {
+    add_captures_of<true>(list, board);
+  }
+#endif
   if (board->ep_target != 0) {
     int first = list->size;
     add_ep_captures(list, board, board->ep_target);

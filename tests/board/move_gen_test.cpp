@@ -211,30 +211,35 @@ TEST(MoveGen, StagesTogetherGiveAllMoves) {
 // The scored tactical stage makes gen_tactical's moves in the same order (the
 // sort keeps that order among equal scores), each scored from the board: the
 // victim's and the attacker's types, a promotion without capture by its piece.
+// The portable build's sliders take the tables' reach where the processor
+// has them, else the rays: each form is checked.
 TEST(MoveGen, ScoredTacticalMovesMatchTheStageAndTheBoard) {
-  int promotions = 0, en_passant = 0;
-  for_random_positions(6, 80, [&](board_t* board) {
-    list_t plain, scored;
-    plain.size = 0;
-    scored.size = 0;
-    gen_tactical(&plain, board);
-    gen_tactical_scored(&scored, board);
-    ASSERT_EQ(list_texts(&scored, board), list_texts(&plain, board)) << board_picture(board);
-    for (int i = 0; i < scored.size; i++) {
-      move_t move = scored.moves[i];
-      int victim = board->squares[move_to(move)];
-      int expected = move_is_en_passant(move) ? mvv_lva_score(type_pawn, type_pawn)
-                     : victim != empty        ? mvv_lva_score(piece_type6[victim],
-                                                              piece_type6[board->squares[move_from(move)]])
-                                              : promotion_score(piece_type6[move_promote(move)]);
-      ASSERT_EQ(scored.values[i], expected) << move_text(move, board) << "\n"
-                                            << board_picture(board);
-      promotions += move_is_promote(move);
-      en_passant += move_is_en_passant(move);
-    }
+  for_each_slider_form([] {
+    int promotions = 0, en_passant = 0;
+    for_random_positions(6, 80, [&](board_t* board) {
+      list_t plain, scored;
+      plain.size = 0;
+      scored.size = 0;
+      gen_tactical(&plain, board);
+      gen_tactical_scored(&scored, board);
+      ASSERT_EQ(list_texts(&scored, board), list_texts(&plain, board)) << board_picture(board);
+      for (int i = 0; i < scored.size; i++) {
+        move_t move = scored.moves[i];
+        int victim = board->squares[move_to(move)];
+        int expected =
+            move_is_en_passant(move) ? mvv_lva_score(type_pawn, type_pawn)
+            : victim != empty
+                ? mvv_lva_score(piece_type6[victim], piece_type6[board->squares[move_from(move)]])
+                : promotion_score(piece_type6[move_promote(move)]);
+        ASSERT_EQ(scored.values[i], expected) << move_text(move, board) << "\n"
+                                              << board_picture(board);
+        promotions += move_is_promote(move);
+        en_passant += move_is_en_passant(move);
+      }
+    });
+    EXPECT_GT(promotions, 0);
+    EXPECT_GT(en_passant, 0);
   });
-  EXPECT_GT(promotions, 0);
-  EXPECT_GT(en_passant, 0);
 }
 
 TEST(MoveGen, LegalMovesMatchPlayAndLook) {
