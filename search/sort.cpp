@@ -238,6 +238,32 @@ bool next_batch(sort_state* sort, int thread) {
   return false;
 }
 
+// The quiescence search's quiet checks. Out of line: only the nodes that
+// still have check plies make this batch, and inlined into the quiescence
+// search its move lists would widen every quiescence frame.
+[[gnu::noinline]] void make_qs_checks_batch(list_t* list, board_t* board) {
+  add_quiet_checks(list, board);
+  list_t castles;
+  list_clear(&castles);
+  add_castle_moves(&castles, board);
+  for (int i = 0; i < castles.size; i++) {
+    if (move_is_check(castles.moves[i], board)) list_add(list, castles.moves[i]);
+  }
+}
+
+// The quiescence search's evasions, tactical ones first by MVV/LVA. Out of
+// line: few quiescence nodes are in check.
+[[gnu::noinline]] void make_qs_evasions_batch(list_t* list, board_t* board,
+                                              const attack_info* attack) {
+  gen_evasions(list, board, attack);
+  for (int i = 0; i < list->size; i++) {
+    move_t move = list->moves[i];
+    list->values[i] = static_cast<int16_t>(move_is_tactical(move, board) ? mvv_lva(move, board)
+                                                                         : value_quiet_base);
+  }
+  list_sort_desc(list);
+}
+
 bool next_batch_qs(qs_sort_state* sort) {
   sort_stage stage = stage_sequence[sort->stage_index];
   if (stage == stage_end) return false;
@@ -249,30 +275,17 @@ bool next_batch_qs(qs_sort_state* sort) {
   switch (stage) {
     case stage_qs_evasions:
       sort->filter = filter_qs_evasions;
-      gen_evasions(list, sort->board, sort->attack);
-      for (int i = 0; i < list->size; i++) {
-        move_t move = list->moves[i];
-        list->values[i] = static_cast<int16_t>(
-            move_is_tactical(move, sort->board) ? mvv_lva(move, sort->board) : value_quiet_base);
-      }
-      list_sort_desc(list);
+      make_qs_evasions_batch(list, sort->board, sort->attack);
       return true;
     case stage_qs_captures:
       sort->filter = filter_qs_captures;
       gen_tactical_scored(list, sort->board);
       list_sort_desc(list);
       return true;
-    case stage_qs_checks: {
+    case stage_qs_checks:
       sort->filter = filter_qs_checks;
-      add_quiet_checks(list, sort->board);
-      list_t castles;
-      list_clear(&castles);
-      add_castle_moves(&castles, sort->board);
-      for (int i = 0; i < castles.size; i++) {
-        if (move_is_check(castles.moves[i], sort->board)) list_add(list, castles.moves[i]);
-      }
+      make_qs_checks_batch(list, sort->board);
       return true;
-    }
     // The full-width search's stages never appear in a quiescence sequence.
     case stage_none:
     case stage_evasions:
