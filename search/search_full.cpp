@@ -506,6 +506,25 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   return null_answer::verified;
 }
 
+// The line of a full-width node after a new best move. Lines are read
+// only at the root (the reported line, its ponder move, pv_fill), which
+// takes a child's line only when the child came back inside its window.
+// Such a child got that value from a PV search of its best move (a
+// null-window result above alpha is searched again with the full window),
+// and so on down: a line that reaches the root runs through PV nodes only.
+// So a non-PV node keeps its move alone and copies no child line.
+// Oracle: pv_cat at every node, whose root lines end on the position whose
+// evaluation is the root's score
+// (SearchFull.RootLineEndsOnThePositionThatGivesItsScore).
+inline void node_line(move_t* pv, move_t move, const move_t* child_pv, int node_type) {
+  if (node_type == node_pv) {
+    pv_cat(pv, move, child_pv);
+    return;
+  }
+  pv[0] = move;
+  pv[1] = no_move;
+}
+
 // The end of a searched node: the history update for a quiet best move
 // and the table store. Returns best_value. Inlined into both of its
 // callers: as a call with ten arguments at every node it cost a tenth of a
@@ -774,7 +793,7 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
     played[played_count++] = move;
     if (value > best_value) {
       best_value = value;
-      pv_cat(pv, move, child_pv);
+      node_line(pv, move, child_pv, node_type);
       if (value > alpha) {
         alpha = value;
         best_move = move;

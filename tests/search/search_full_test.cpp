@@ -470,6 +470,49 @@ TEST_F(SearchFull, BestLineIsWrittenToTheTable) {
   }
 }
 
+// The root's exact score is the static evaluation at the end of its line,
+// where the quiescence search stood pat: so the line is whole, move for
+// move, down to that leaf. Lines are copied up only where they can reach
+// the root (at PV nodes), so a line cut short or taken from a node that
+// was not on the principal variation ends on a position of another value.
+TEST_F(SearchFull, RootLineEndsOnThePositionThatGivesItsScore) {
+  struct line_case {
+    const char* fen;
+    int depth;
+  };
+  const line_case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7},
+      {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", 7},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 8},
+      {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 6},
+      {"4k3/8/3p4/8/r2Q3n/8/8/4K3 w - - 0 1", 7},
+  };
+  int checked = 0;
+  for (const line_case& c : cases) {
+    start(c.fen);
+    deepen(c.depth);
+    const search_result_t& result = search_result[thread][0];
+    if (result.bound != bound_exact || value_is_mate(result.value) || result.value == value_draw) {
+      continue;
+    }
+    checked++;
+    board_t walk = board;
+    int plies = 0;
+    for (; result.pv[plies] != no_move; plies++) {
+      list_t legal;
+      gen_legal_moves(&legal, &walk);
+      ASSERT_TRUE(list_contain(&legal, result.pv[plies])) << c.fen << " ply " << plies;
+      undo_record undo;
+      move_do(&walk, result.pv[plies], &undo);
+    }
+    EXPECT_GE(plies, c.depth - 1) << c.fen;
+    int leaf = eval(&walk, -value_inf, value_inf, thread);
+    EXPECT_EQ(plies % 2 == 0 ? leaf : -leaf, result.value) << c.fen << " line of " << plies;
+  }
+  EXPECT_GE(checked, 4);
+}
+
 TEST_F(SearchFull, MultiPvGivesDistinctMovesInValueOrder) {
   start("4k3/8/3p4/8/r2Q3n/8/8/4K3 w - - 0 1");
   const int lines = 3;
