@@ -131,8 +131,9 @@ void bitboard_init() {
   }
 
 #if !VESK_SLIDER_TABLES
-  slider_tables_built =
-      __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+  slider_tables_built = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("bmi") &&
+                        __builtin_cpu_supports("popcnt") && !__builtin_cpu_is("znver1") &&
+                        !__builtin_cpu_is("znver2");
   if (!slider_tables_built) return;
 #endif
   bitboard_t* rook_slots = slider_tables_init(bishop_table, bishop_directions, slider_slots);

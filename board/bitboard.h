@@ -176,7 +176,8 @@ inline bitboard_t bb_rank_reach(int sq64, bitboard_t occupied) {
 // processor reads every reach from them. Elsewhere the line forms above
 // answer, and the portable build still builds the tables when the processor
 // has the instruction (slider_tables_built), for the code compiled for it
-// (the piece terms of the evaluation). The same table form with a
+// (the piece terms of the evaluation, the scored capture stage and the
+// exchange evaluator's direct attackers). The same table form with a
 // multiplication in place of the gather searched fewer instructions but took
 // longer, its multiplication and table reads being slower than the byte
 // swaps.
@@ -201,10 +202,16 @@ inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
 }
 #else
 #define VESK_SLIDER_TABLES 0
+// Built only where the processor has the gather instruction and the bit
+// count and bit scan instructions of the same generation (every processor
+// with the first has the others), so that code reading the tables is
+// compiled for them all.
+#define VESK_GATHER_TARGET "popcnt,bmi,bmi2"
 extern bool slider_tables_built;
-// Only for code compiled for BMI2, and only once slider_tables_built.
-[[gnu::target("bmi2")]] inline bitboard_t slider_table_reach(const slider_table_t& table,
-                                                             bitboard_t occupied) {
+// Only for code compiled for VESK_GATHER_TARGET, and only once
+// slider_tables_built.
+[[gnu::target(VESK_GATHER_TARGET)]] inline bitboard_t slider_table_reach(
+    const slider_table_t& table, bitboard_t occupied) {
   return table.reach[_pext_u64(occupied, table.mask)];
 }
 inline bitboard_t bb_bishop_reach(int sq64, bitboard_t occupied) {

@@ -151,7 +151,7 @@ template <bool scored, int count>
 
 // A slider's reach from the slider tables: in the build that reads every
 // reach from them, or (gathered) in code of the portable build compiled for
-// BMI2 apart, called only once slider_tables_built.
+// VESK_GATHER_TARGET apart, called only once slider_tables_built.
 template <bool gathered>
 [[gnu::always_inline]] inline bitboard_t table_bishop_reach(int sq64, bitboard_t occupied) {
   if constexpr (gathered) return slider_table_reach(bishop_table[sq64], occupied);
@@ -475,9 +475,9 @@ void gen_tactical(list_t* list, const board_t* board) {
 namespace {
 
 // The portable build's scored captures from the slider tables, compiled for
-// BMI2 apart (each reach one gather and one load instead of the rays' walks).
-[[gnu::target("bmi2"), gnu::noinline]] void add_captures_gathered(list_t* list,
-                                                                  const board_t* board) {
+// VESK_GATHER_TARGET apart (each reach one gather and one load instead of the rays' walks).
+[[gnu::target(VESK_GATHER_TARGET), gnu::noinline]] void add_captures_gathered(
+    list_t* list, const board_t* board) {
   add_captures_of<true, true>(list, board);
 }
 

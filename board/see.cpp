@@ -222,10 +222,10 @@ void uncover_behind(exchange_t* ex, int sq64) {
 
 #if !VESK_SLIDER_TABLES
 // The colour's sliders that attack the exchange square, read from the
-// slider tables (see direct_attackers): compiled for BMI2 apart, and
+// slider tables (see direct_attackers): compiled for VESK_GATHER_TARGET apart, and
 // called only once slider_tables_built.
-[[gnu::target("bmi2"), gnu::noinline]] bitboard_t gathered_slider_attackers(const exchange_t* ex,
-                                                                            bitboard_t own) {
+[[gnu::target(VESK_GATHER_TARGET), gnu::noinline]] bitboard_t gathered_slider_attackers(
+    const exchange_t* ex, bitboard_t own) {
   return ((slider_table_reach(bishop_table[ex->to64], ex->occupied) & ex->diagonal_sliders) |
           (slider_table_reach(rook_table[ex->to64], ex->occupied) & ex->straight_sliders)) &
          own;

@@ -901,7 +901,7 @@ template <bool counted, bool gathered>
 #if !defined(__POPCNT__)
 // The three forms, each a function of its own as eval_piece was, so that
 // eval_piece is a test and a call.
-[[gnu::target("popcnt,bmi2"), gnu::noinline]] void piece_sums_gathered(
+[[gnu::target(VESK_GATHER_TARGET), gnu::noinline]] void piece_sums_gathered(
     const board_t* board, const material_entry_t* mat_info, const pawn_entry_t* pawn_info,
     int* opening, int* endgame) {
   piece_sums<true, true>(board, mat_info, pawn_info, opening, endgame);
