@@ -222,3 +222,18 @@ inline bitboard_t bb_rook_reach(int sq64, bitboard_t occupied) {
   return bb_line_reach(line_file, sq64, occupied) | bb_rank_reach(sq64, occupied);
 }
 #endif
+
+// A hot function of the portable build may have a copy compiled for
+// VESK_GATHER_TARGET, called only once slider_tables_built, that reads its
+// reaches from the tables: that copy instantiates these with gathered = true.
+// Elsewhere they are bb_bishop_reach and bb_rook_reach.
+template <bool gathered>
+[[gnu::always_inline]] inline bitboard_t bb_bishop_reach_of(int sq64, bitboard_t occupied) {
+  if constexpr (gathered) return slider_table_reach(bishop_table[sq64], occupied);
+  return bb_bishop_reach(sq64, occupied);
+}
+template <bool gathered>
+[[gnu::always_inline]] inline bitboard_t bb_rook_reach_of(int sq64, bitboard_t occupied) {
+  if constexpr (gathered) return slider_table_reach(rook_table[sq64], occupied);
+  return bb_rook_reach(sq64, occupied);
+}

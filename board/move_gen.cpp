@@ -149,20 +149,6 @@ template <bool scored, int count>
   }
 }
 
-// A slider's reach from the slider tables: in the build that reads every
-// reach from them, or (gathered) in code of the portable build compiled for
-// VESK_GATHER_TARGET apart, called only once slider_tables_built.
-template <bool gathered>
-[[gnu::always_inline]] inline bitboard_t table_bishop_reach(int sq64, bitboard_t occupied) {
-  if constexpr (gathered) return slider_table_reach(bishop_table[sq64], occupied);
-  return bb_bishop_reach(sq64, occupied);
-}
-template <bool gathered>
-[[gnu::always_inline]] inline bitboard_t table_rook_reach(int sq64, bitboard_t occupied) {
-  if constexpr (gathered) return slider_table_reach(rook_table[sq64], occupied);
-  return bb_rook_reach(sq64, occupied);
-}
-
 // The captures of every piece of the side in list order. The list holds the
 // king, then the queens, rooks, bishops and knights, as many of each as
 // kind_count says, so each group is walked knowing its type. Sliders take
@@ -180,8 +166,8 @@ template <bool scored, bool gathered = false>
   for (int n = board->kind_count[kind_make(type_queen, me)]; n > 0; n--) {
     int from64 = next64();
     if (from_tables) {
-      bitboard_t reach = table_bishop_reach<gathered>(from64, occupied) |
-                         table_rook_reach<gathered>(from64, occupied);
+      bitboard_t reach = bb_bishop_reach_of<gathered>(from64, occupied) |
+                         bb_rook_reach_of<gathered>(from64, occupied);
       add_reach_captures<scored>(list, squares, from64, type_queen, queen_directions,
                                  reach & enemy);
     } else if ((bishop_lines_bb[from64] | rook_lines_bb[from64]) & enemy) {
@@ -193,7 +179,7 @@ template <bool scored, bool gathered = false>
     int from64 = next64();
     if (from_tables) {
       add_reach_captures<scored>(list, squares, from64, type_rook, rook_directions,
-                                 table_rook_reach<gathered>(from64, occupied) & enemy);
+                                 bb_rook_reach_of<gathered>(from64, occupied) & enemy);
     } else if (rook_lines_bb[from64] & enemy) {
       add_ray_captures<scored>(list, squares, from64, type_rook, rook_directions, occupied, enemy);
     }
@@ -202,7 +188,7 @@ template <bool scored, bool gathered = false>
     int from64 = next64();
     if (from_tables) {
       add_reach_captures<scored>(list, squares, from64, type_bishop, bishop_directions,
-                                 table_bishop_reach<gathered>(from64, occupied) & enemy);
+                                 bb_bishop_reach_of<gathered>(from64, occupied) & enemy);
     } else if (bishop_lines_bb[from64] & enemy) {
       add_ray_captures<scored>(list, squares, from64, type_bishop, bishop_directions, occupied,
                                enemy);

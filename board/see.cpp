@@ -220,21 +220,13 @@ void uncover_behind(exchange_t* ex, int sq64) {
   ex->uncovered[ex->uncovered_count++] = behind64;
 }
 
-#if !VESK_SLIDER_TABLES
-// The colour's sliders that attack the exchange square, read from the
-// slider tables (see direct_attackers): compiled for VESK_GATHER_TARGET apart, and
-// called only once slider_tables_built.
-[[gnu::target(VESK_GATHER_TARGET), gnu::noinline]] bitboard_t gathered_slider_attackers(
-    const exchange_t* ex, bitboard_t own) {
-  return ((slider_table_reach(bishop_table[ex->to64], ex->occupied) & ex->diagonal_sliders) |
-          (slider_table_reach(rook_table[ex->to64], ex->occupied) & ex->straight_sliders)) &
-         own;
-}
-#endif
-
 // Every man of the colour that attacks the exchange square directly: a
-// slider when it is the first man on its ray from the square.
-bitboard_t direct_attackers(const exchange_t* ex, int colour) {
+// slider when it is the first man on its ray from the square. With the
+// tables (VESK_SLIDER_TABLES, or gathered: see bb_bishop_reach_of), the
+// square's reach ends on exactly those sliders; without them the line forms
+// cost more than a walk to each of the few sliders on the square's lines.
+template <bool gathered>
+[[gnu::always_inline]] inline bitboard_t direct_attackers_of(const exchange_t* ex, int colour) {
   const bitboard_t* kinds = ex->board->kind_bb;
   int to64 = ex->to64;
   // A pawn attacks the square from where a pawn of the other colour on the
@@ -244,18 +236,11 @@ bitboard_t direct_attackers(const exchange_t* ex, int colour) {
                          (knight_bb[to64] & kinds[kind_make(type_knight, colour)]) |
                          (king_bb[to64] & kinds[kind_make(type_king, colour)]);
   const bitboard_t own = ex->board->colour_bb[colour];
-#if VESK_SLIDER_TABLES
-  // With the tables, the square's reach ends on exactly the sliders that are
-  // the first man on their ray from it.
-  return attackers | (((bb_bishop_reach(to64, ex->occupied) & ex->diagonal_sliders) |
-                       (bb_rook_reach(to64, ex->occupied) & ex->straight_sliders)) &
-                      own);
-#else
-  // Where the processor has the gather instruction, the tables are built
-  // and answer as above, in code compiled for it.
-  if (slider_tables_built) return attackers | gathered_slider_attackers(ex, own);
-  // The line forms cost more than a walk to each of the few sliders on the
-  // square's lines.
+  if constexpr (VESK_SLIDER_TABLES || gathered) {
+    return attackers | (((bb_bishop_reach_of<gathered>(to64, ex->occupied) & ex->diagonal_sliders) |
+                         (bb_rook_reach_of<gathered>(to64, ex->occupied) & ex->straight_sliders)) &
+                        own);
+  }
   bitboard_t sliders = ((bishop_lines_bb[to64] & ex->diagonal_sliders) |
                         (rook_lines_bb[to64] & ex->straight_sliders)) &
                        own;
@@ -265,7 +250,21 @@ bitboard_t direct_attackers(const exchange_t* ex, int colour) {
       attackers |= bb_of_sq64(from64);
   }
   return attackers;
+}
+
+#if !VESK_SLIDER_TABLES
+// The portable build's form from the tables, compiled apart for them.
+[[gnu::target(VESK_GATHER_TARGET), gnu::noinline]] bitboard_t direct_attackers_gathered(
+    const exchange_t* ex, int colour) {
+  return direct_attackers_of<true>(ex, colour);
+}
 #endif
+
+bitboard_t direct_attackers(const exchange_t* ex, int colour) {
+#if !VESK_SLIDER_TABLES
+  if (slider_tables_built) return direct_attackers_gathered(ex, colour);
+#endif
+  return direct_attackers_of<false>(ex, colour);
 }
 
 // Among several available men of one code, the one that joined last.
