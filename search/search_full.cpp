@@ -506,18 +506,21 @@ null_answer null_move_search(board_t* board, int alpha, int beta, int depth, int
   return null_answer::verified;
 }
 
-// The line of a full-width node after a new best move. Lines are read
-// only at the root (the reported line, its ponder move, pv_fill), which
-// takes a child's line only when the child came back inside its window.
-// Such a child got that value from a PV search of its best move (a
+// A node's line after a new best move. Lines are read only at the root
+// (the reported line, its ponder move, pv_fill), which takes a child's line
+// only when the child came back inside its window. Such a child got that
+// value from a search of its best move with an open window (at a PV node a
 // null-window result above alpha is searched again with the full window),
-// and so on down: a line that reaches the root runs through PV nodes only.
-// So a non-PV node keeps its move alone and copies no child line.
+// and so on down: a line that reaches the root runs through open-window
+// nodes only, and a node searched with a null window can never return a
+// value inside it. So the non-PV nodes of the full-width search and the
+// null-window quiescence nodes below them keep their move alone and copy
+// no child line (whole is false).
 // Oracle: pv_cat at every node, whose root lines end on the position whose
 // evaluation is the root's score
 // (SearchFull.RootLineEndsOnThePositionThatGivesItsScore).
-inline void node_line(move_t* pv, move_t move, const move_t* child_pv, int node_type) {
-  if (node_type == node_pv) {
+inline void node_line(move_t* pv, move_t move, const move_t* child_pv, bool whole) {
+  if (whole) {
     pv_cat(pv, move, child_pv);
     return;
   }
@@ -793,7 +796,7 @@ inline void node_line(move_t* pv, move_t move, const move_t* child_pv, int node_
     played[played_count++] = move;
     if (value > best_value) {
       best_value = value;
-      node_line(pv, move, child_pv, node_type);
+      node_line(pv, move, child_pv, node_type == node_pv);
       if (value > alpha) {
         alpha = value;
         best_move = move;
@@ -836,6 +839,8 @@ int quiescence(board_t* board, int alpha, int beta, int depth, int height, move_
 
   node_enter(height, thread);
   pv_clear(pv);
+  // Taken before mate-distance pruning narrows the window (node_line).
+  const bool null_window = beta == alpha + 1;
 
   // Step 19. Once the thread's quiescence nodes have used up their share
   // of its search (quiescence_share), the static evaluation answers, as at
@@ -918,7 +923,7 @@ int quiescence(board_t* board, int alpha, int beta, int depth, int height, move_
     move_undo(board, move, &undo);
 
     if (value > best) {
-      pv_cat(pv, move, child_pv);
+      node_line(pv, move, child_pv, !null_window);
       if (value > alpha) {
         alpha = value;
         if (value >= beta) return value;

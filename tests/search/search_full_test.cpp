@@ -473,8 +473,9 @@ TEST_F(SearchFull, BestLineIsWrittenToTheTable) {
 // The root's exact score is the static evaluation at the end of its line,
 // where the quiescence search stood pat: so the line is whole, move for
 // move, down to that leaf. Lines are copied up only where they can reach
-// the root (at PV nodes), so a line cut short or taken from a node that
-// was not on the principal variation ends on a position of another value.
+// the root (at open-window nodes), so a line cut short or taken from a node
+// that was not on the principal variation ends on a position of another
+// value.
 TEST_F(SearchFull, RootLineEndsOnThePositionThatGivesItsScore) {
   struct line_case {
     const char* fen;
@@ -487,6 +488,11 @@ TEST_F(SearchFull, RootLineEndsOnThePositionThatGivesItsScore) {
       {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 8},
       {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 6},
       {"4k3/8/3p4/8/r2Q3n/8/8/4K3 w - - 0 1", 7},
+      // Shallow searches whose lines end in runs of captures.
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+      {"1k3r2/4npB1/p3n2p/1pp1b3/2NrP1P1/2Kp1P1P/P6N/R6R w - - 2 36", 4},
+      {"r1b1qb2/Np3p2/5k2/p1p2B1p/2P5/1P1pP3/P3N2P/R1Bn1KR1 w - - 0 28", 4},
+      {"rnb1k2r/ppp2ppp/7n/2bPp1q1/2PN4/1P6/P2PKPPP/RNBQ1B1R b kq - 4 7", 4},
   };
   int checked = 0;
   for (const line_case& c : cases) {
