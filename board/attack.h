@@ -116,7 +116,6 @@ inline unsigned piece_list_indexes(const board_t* board, bitboard_t pieces) {
   }
   return indexes;
 }
-inline int lowest_index(unsigned indexes) { return __builtin_ctz(indexes); }
 
 // The men of blocker_colour that stand alone on a line between the square
 // king64 and a slider of slider_colour aimed along it at that square: with

@@ -24,10 +24,25 @@ struct board_t {
   // cache lines rather than 32.
   uint8_t squares[square_count];
   int8_t list_index[square_count];
+  // Each colour's men stand in slots: piece_list for the pieces (the king in
+  // slot 0, then queens, rooks, bishops, knights), pawn_list for the pawns,
+  // with a bit per live slot in piece_live / pawn_live. Walking the live
+  // slots from the lowest up is the order every generator and the exchange
+  // evaluator keep. A man taken off the board only clears its bit, and its
+  // slot keeps its square and its place until the move is taken back, when
+  // the bit is set again: no entry moves on a capture or its undo. Only a
+  // promoted piece takes a new slot (the slots from its place up move one
+  // place up, and back down on its undo). piece_slots counts the piece
+  // slots in use, live or not: the pieces a side started with plus its
+  // promotions since, so at most 16 (every promotion spends a pawn); the
+  // slots above them hold square_none.
   int piece_list[colour_count][32];
   int piece_count[colour_count];
+  unsigned piece_live[colour_count];
+  int piece_slots[colour_count];
   int pawn_list[colour_count][16];
   int pawn_count[colour_count];
+  unsigned pawn_live[colour_count];
   int total_pieces;
   int kind_count[kind_count_12];
   int pawn_ranks[colour_count][16];
@@ -89,6 +104,21 @@ inline int pawn_rank_bit(int square, int colour) {
 }
 
 inline int king_square(const board_t* board, int colour) { return board->piece_list[colour][0]; }
+
+// The lowest slot of a set of slot bits (or list indexes): walking a live
+// mask with it, clearing each lowest bit after use, visits the men in order.
+inline int lowest_index(unsigned indexes) { return __builtin_ctz(indexes); }
+
+// The square of the colour's first pawn, and of its first piece after the
+// king, in list order; square_none when there is none.
+inline int first_pawn(const board_t* board, int colour) {
+  unsigned live = board->pawn_live[colour];
+  return live != 0 ? board->pawn_list[colour][lowest_index(live)] : square_none;
+}
+inline int first_piece_after_king(const board_t* board, int colour) {
+  unsigned live = board->piece_live[colour] & ~1u;
+  return live != 0 ? board->piece_list[colour][lowest_index(live)] : square_none;
+}
 
 // The square of the pawn that an en-passant capture onto the target takes:
 // the pawn passed over the target, so it stands one rank nearer the middle

@@ -16,12 +16,11 @@ void board_sum_pst(board_t* board) {
   board->pst_opening = 0;
   board->pst_endgame = 0;
   for (int colour = white; colour <= black; colour++) {
-    for (const int* list : {board->piece_list[colour], board->pawn_list[colour]}) {
-      for (const int* p = list; *p != square_none; p++) {
-        int kind = piece_kind12[board->squares[*p]];
-        board->pst_opening += pst_table[kind][square_to_sq64[*p]][score_opening];
-        board->pst_endgame += pst_table[kind][square_to_sq64[*p]][score_endgame];
-      }
+    for (bitboard_t men = board->colour_bb[colour]; men != 0; men = bb_without_lowest(men)) {
+      int sq64 = bb_lowest(men);
+      int kind = piece_kind12[board->squares[sq64_to_square[sq64]]];
+      board->pst_opening += pst_table[kind][sq64][score_opening];
+      board->pst_endgame += pst_table[kind][sq64][score_endgame];
     }
   }
 }
@@ -52,6 +51,8 @@ void board_init_list(board_t* board) {
     if (board->kind_count[kind_white_king + colour] != 1) illegal_position();
     board->piece_list[colour][count] = square_none;
     board->piece_count[colour] = count;
+    board->piece_live[colour] = (1u << count) - 1;
+    board->piece_slots[colour] = count;
 
     // Stable insertion sort by type, largest first: king, queens, rooks,
     // bishops, knights, each type in scan order. Generators and the
@@ -86,6 +87,7 @@ void board_init_list(board_t* board) {
     }
     board->pawn_list[colour][pawns] = square_none;
     board->pawn_count[colour] = pawns;
+    board->pawn_live[colour] = (1u << pawns) - 1;
     if (count + pawns > 16) illegal_position();
   }
 

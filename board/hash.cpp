@@ -15,10 +15,10 @@ void hash_init() {
 uint64_t hash_key(const board_t* board) {
   uint64_t key = 0;
   for (int colour = white; colour <= black; colour++) {
-    for (const int* p = board->piece_list[colour]; *p != square_none; p++)
-      key ^= hash_piece_key(board->squares[*p], *p);
-    for (const int* p = board->pawn_list[colour]; *p != square_none; p++)
-      key ^= hash_piece_key(board->squares[*p], *p);
+    for (bitboard_t men = board->colour_bb[colour]; men != 0; men = bb_without_lowest(men)) {
+      int square = sq64_to_square[bb_lowest(men)];
+      key ^= hash_piece_key(board->squares[square], square);
+    }
   }
   key ^= castle_key_table[board->castle_rights];
   // The target is only set when a pawn can take en passant, which is exactly
@@ -31,8 +31,11 @@ uint64_t hash_key(const board_t* board) {
 uint64_t hash_pawn_key(const board_t* board) {
   uint64_t key = 0;
   for (int colour = white; colour <= black; colour++) {
-    for (const int* p = board->pawn_list[colour]; *p != square_none; p++)
-      key ^= hash_piece_key(board->squares[*p], *p);
+    for (bitboard_t men = board_men(board, type_pawn, colour); men != 0;
+         men = bb_without_lowest(men)) {
+      int square = sq64_to_square[bb_lowest(men)];
+      key ^= hash_piece_key(board->squares[square], square);
+    }
   }
   return key;
 }

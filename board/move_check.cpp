@@ -253,8 +253,9 @@ void add_quiet_checks(list_t* list, board_t* board) {
   checks[type_bishop] = checking_squares(king64, occupied, true);
   checks[type_rook] = checking_squares(king64, occupied, false);
   checks[type_queen] = checks[type_bishop] | checks[type_rook];
-  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    if (!is_candidate(candidates, count, *p)) add_direct_checks(list, board, *p, checks);
+  for (unsigned live = board->piece_live[me] & ~1u; live != 0; live &= live - 1) {
+    int from = board->piece_list[me][lowest_index(live)];
+    if (!is_candidate(candidates, count, from)) add_direct_checks(list, board, from, checks);
   }
 
   add_pawn_push_checks(list, board, me, enemy_king);

@@ -53,42 +53,41 @@ static inline void toggle_man_bb(board_t* board, int piece, bitboard_t squares) 
   board->kind_bb[piece_kind12[piece]] ^= squares;
 }
 
-// The list and count a man of this colour belongs to. A pawn's rank bit is
-// toggled on the way, because the caller is taking it off the square or
-// putting it there.
-static inline int* man_list(board_t* board, int square, int piece, int colour, int** count) {
+// The slots, count and live mask a man of this colour belongs to. A pawn's
+// rank bit is toggled on the way, because the caller is taking it off the
+// square or putting it there.
+struct man_slots {
+  int* list;
+  int* count;
+  unsigned* live;
+};
+static inline man_slots man_list(board_t* board, int square, int piece, int colour) {
   if (piece_is_pawn(piece)) {
     board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
-    *count = &board->pawn_count[colour];
-    return board->pawn_list[colour];
+    return {board->pawn_list[colour], &board->pawn_count[colour], &board->pawn_live[colour]};
   }
-  *count = &board->piece_count[colour];
-  return board->piece_list[colour];
+  return {board->piece_list[colour], &board->piece_count[colour], &board->piece_live[colour]};
 }
 
-// Takes the man on the square off the board and out of its list. The later
-// entries shift down one place rather than the last one filling the hole, so
-// the list keeps its order (king first, then by type), which generation
-// order depends on.
+// The counts, material and square sets of a man arriving (+1) or leaving (-1).
+static inline void count_man(board_t* board, int square, int piece, int sign) {
+  board->total_pieces += sign;
+  board->kind_count[piece_kind12[piece]] += sign;
+  board->material_sum[piece_colour(piece)] += sign * piece_value[piece];
+  toggle_man_bb(board, piece, bb_of_square(square));
+}
+
+// Takes the man on the square off the board and out of its list: its slot
+// goes dead but keeps the square and its place, which is all the undo needs.
 static inline void remove_man(board_t* board, int square) {
   int piece = board->squares[square];
-  int colour = piece_colour(piece);
   int index = board->list_index[square];
-  int* count;
-  int* list = man_list(board, square, piece, colour, &count);
+  man_slots slots = man_list(board, square, piece, piece_colour(piece));
   board->squares[square] = empty;
   board->list_index[square] = -1;
-  int last = *count - 1;
-  for (int i = index; i < last; i++) {
-    list[i] = list[i + 1];
-    board->list_index[list[i]] = static_cast<int8_t>(i);
-  }
-  list[last] = square_none;
-  *count = last;
-  board->total_pieces--;
-  board->kind_count[piece_kind12[piece]]--;
-  board->material_sum[colour] -= piece_value[piece];
-  toggle_man_bb(board, piece, bb_of_square(square));
+  *slots.live &= ~(1u << index);
+  (*slots.count)--;
+  count_man(board, square, piece, -1);
 }
 
 // remove_man plus the piece-square sums and the three keys: a capture, or
@@ -106,26 +105,66 @@ static inline void remove_man_keyed(board_t* board, int square) {
   board->material_key ^= hash_material_term(kind, board->kind_count[kind]);
 }
 
-// Puts the piece on the square and into its list at the index, shifting the
-// entries from there on up one place.
-static inline void insert_man(board_t* board, int square, int piece, int index) {
-  int colour = piece_colour(piece);
-  int* count;
-  int* list = man_list(board, square, piece, colour, &count);
+// Puts a man taken off by remove_man back on its square and into the slot it
+// had: the undo of a capture, or of the pawn's leaving when it promoted.
+static inline void restore_man(board_t* board, int square, int piece, int index) {
+  man_slots slots = man_list(board, square, piece, piece_colour(piece));
   board->squares[square] = piece;
-  int end = *count;
-  list[end + 1] = square_none;
-  for (int i = end; i > index; i--) {
-    list[i] = list[i - 1];
-    board->list_index[list[i]] = static_cast<int8_t>(i);
-  }
-  list[index] = square;
+  slots.list[index] = square;
   board->list_index[square] = static_cast<int8_t>(index);
-  *count = end + 1;
-  board->total_pieces++;
-  board->kind_count[piece_kind12[piece]]++;
-  board->material_sum[colour] += piece_value[piece];
-  toggle_man_bb(board, piece, bb_of_square(square));
+  *slots.live |= 1u << index;
+  (*slots.count)++;
+  count_man(board, square, piece, +1);
+}
+
+// A promoted piece takes a new slot after the last live piece whose code is
+// at least its own (a new queen after the queens, before the rooks, never
+// before the king). The slots from there up, live or dead, move up one
+// place: a dead slot may come alive again when an earlier capture is taken
+// back, so none is reused.
+static void insert_promoted(board_t* board, int square, int piece) {
+  int colour = piece_colour(piece);
+  int* list = board->piece_list[colour];
+  unsigned live = board->piece_live[colour];
+  int slot = 1;
+  for (unsigned rest = live & ~1u; rest != 0; rest &= rest - 1) {
+    int index = lowest_index(rest);
+    if (board->squares[list[index]] < piece) break;
+    slot = index + 1;
+  }
+  for (int index = board->piece_slots[colour]++; index > slot; index--) {
+    list[index] = list[index - 1];
+    if ((live >> (index - 1)) & 1) board->list_index[list[index]] = static_cast<int8_t>(index);
+  }
+  unsigned below = (1u << slot) - 1;
+  board->piece_live[colour] = (live & below) | ((live & ~below) << 1) | (1u << slot);
+  list[slot] = square;
+  board->list_index[square] = static_cast<int8_t>(slot);
+  board->piece_count[colour]++;
+  board->squares[square] = piece;
+  count_man(board, square, piece, +1);
+}
+
+// The undo of insert_promoted: the piece and its slot go, and the slots
+// above it move back down one place.
+static void delete_promoted(board_t* board, int square) {
+  int piece = board->squares[square];
+  int colour = piece_colour(piece);
+  int* list = board->piece_list[colour];
+  int slot = board->list_index[square];
+  unsigned live = board->piece_live[colour];
+  int end = --board->piece_slots[colour];
+  for (int index = slot; index < end; index++) {
+    list[index] = list[index + 1];
+    if ((live >> (index + 1)) & 1) board->list_index[list[index]] = static_cast<int8_t>(index);
+  }
+  list[end] = square_none;  // as the slots beyond the used ones always are
+  unsigned below = (1u << slot) - 1;
+  board->piece_live[colour] = (live & below) | ((live >> 1) & ~below);
+  board->piece_count[colour]--;
+  board->squares[square] = empty;
+  board->list_index[square] = -1;
+  count_man(board, square, piece, -1);
 }
 
 // Moves a man to an empty square; its list entry stays at the same index.
@@ -248,17 +287,11 @@ static inline void take_man(board_t* board, undo_record* undo, int square, int t
 
   // A promotion, maybe capturing first.
   if (board->squares[to] != empty) take_man(board, undo, to, to);
-  int me = undo->saved_side;
   undo->promo_pawn_index = board->list_index[from];
   remove_man_keyed(board, from);
 
-  // The new piece goes after the last piece whose code is at least its own
-  // (a new queen after the queens, before the rooks), never before the king.
   int promoted = move_promote(move);
-  const int* list = board->piece_list[me];
-  int index = board->piece_count[me];
-  while (promoted > board->squares[list[index - 1]]) index--;
-  insert_man(board, to, promoted, index);
+  insert_promoted(board, to, promoted);
   int promoted_kind = piece_kind12[promoted];
   board->pst_opening += pst_of(promoted, to, score_opening);
   board->pst_endgame += pst_of(promoted, to, score_endgame);
@@ -339,8 +372,8 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
     castle_rook_squares(board, move, &rook_from, &rook_to);
     castle_men(board, to, from, rook_to, rook_from);
   } else if (move_is_promote(move)) {
-    remove_man(board, to);
-    insert_man(board, from, pawn_of_colour[me], undo->promo_pawn_index);
+    delete_promoted(board, to);
+    restore_man(board, from, pawn_of_colour[me], undo->promo_pawn_index);
   } else {
     move_man(board, to, from);
   }
@@ -348,7 +381,7 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   // The mover is back first, so an en-passant capture gets both pawns back on
   // their own squares.
   if (undo->captured)
-    insert_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
+    restore_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
 
   restore_state(board, undo);
   board->stack_size--;

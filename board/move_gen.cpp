@@ -159,8 +159,13 @@ template <bool scored, bool gathered = false>
                                                       bitboard_t occupied, bitboard_t enemy) {
   constexpr bool from_tables = scored && (VESK_SLIDER_TABLES || gathered);
   const uint8_t* squares = board->squares;
-  const int* p = board->piece_list[me];
-  auto next64 = [&p]() { return square_to_sq64[*p++]; };
+  const int* slots = board->piece_list[me];
+  unsigned live = board->piece_live[me];
+  auto next64 = [slots, &live]() {
+    int square = slots[lowest_index(live)];
+    live &= live - 1;
+    return square_to_sq64[square];
+  };
   int king64 = next64();
   add_captures_to_set<scored>(list, squares, king64, type_king, king_bb[king64] & enemy);
   for (int n = board->kind_count[kind_make(type_queen, me)]; n > 0; n--) {
@@ -262,8 +267,9 @@ template <bool scored, bool gathered = false>
     return;
   }
   // Several: in the order of the pawn list.
-  for (const int* p = board->pawn_list[me]; *p != 0; p++) {
-    if (bb_has_sq64(movers, square_to_sq64[*p])) add_pawn(*p);
+  for (unsigned live = board->pawn_live[me]; live != 0; live &= live - 1) {
+    int from = board->pawn_list[me][lowest_index(live)];
+    if (bb_has_sq64(movers, square_to_sq64[from])) add_pawn(from);
   }
 }
 
@@ -288,8 +294,8 @@ void add_moves_of(list_t* list, const board_t* board, bitboard_t pinned) {
   bitboard_t occupied = own | board->colour_bb[opp];
   int king = king_square(board, me);
 
-  for (const int* p = board->piece_list[me]; *p != 0; p++) {
-    int from = *p;
+  for (unsigned live = board->piece_live[me]; live != 0; live &= live - 1) {
+    int from = board->piece_list[me][lowest_index(live)];
     int from64 = square_to_sq64[from];
     bitboard_t allowed = ~own;
     if (legal && from == king) {
@@ -311,8 +317,8 @@ void add_moves_of(list_t* list, const board_t* board, bitboard_t pinned) {
   }
 
   int forward = pawn_step[me];
-  for (const int* p = board->pawn_list[me]; *p != 0; p++) {
-    int from = *p;
+  for (unsigned live = board->pawn_live[me]; live != 0; live &= live - 1) {
+    int from = board->pawn_list[me][lowest_index(live)];
     int to = from + forward;
     bitboard_t allowed = ~bitboard_t{0};
     if (legal && bb_has_sq64(pinned, square_to_sq64[from])) allowed = pin_line(king, from);
@@ -345,17 +351,18 @@ void add_quiet_moves(list_t* list, const board_t* board) {
   const uint8_t* squares = board->squares;
 
   bitboard_t occupied = board_occupied(board);
-  for (const int* p = board->piece_list[me]; *p != 0; p++) {
-    if (piece_is_slider(squares[*p])) {
-      add_slider_walk<false>(list, squares, *p, 0);
+  for (unsigned live = board->piece_live[me]; live != 0; live &= live - 1) {
+    int from = board->piece_list[me][lowest_index(live)];
+    if (piece_is_slider(squares[from])) {
+      add_slider_walk<false>(list, squares, from, 0);
     } else {
-      add_piece_moves(list, square_to_sq64[*p], squares[*p], occupied, ~occupied);
+      add_piece_moves(list, square_to_sq64[from], squares[from], occupied, ~occupied);
     }
   }
 
   int forward = pawn_step[me];
-  for (const int* p = board->pawn_list[me]; *p != 0; p++) {
-    int from = *p;
+  for (unsigned live = board->pawn_live[me]; live != 0; live &= live - 1) {
+    int from = board->pawn_list[me][lowest_index(live)];
     if (on_seventh_rank(from, me)) continue;  // its pushes are promotions
     int to = from + forward;
     if (squares[to] != empty) continue;

@@ -768,7 +768,8 @@ int eval_body(const board_t* board, int alpha, int beta, int thread, eval_breakd
 
   // Opposite-coloured bishops draw more often than the material suggests.
   if ((mat_info.flags & mat_flag_bishops) != 0 &&
-      square_colour(board->piece_list[white][1]) != square_colour(board->piece_list[black][1])) {
+      square_colour(first_piece_after_king(board, white)) !=
+          square_colour(first_piece_after_king(board, black))) {
     if (mul[white] == mul_full) mul[white] = opposite_bishops_mul;
     if (mul[black] == mul_full) mul[black] = opposite_bishops_mul;
   }

@@ -41,14 +41,17 @@ inline int pawn_side_to_move(const board_t* board, int side) {
 void draw_init_list(int list[33], const board_t* board, int side) {
   const int other = colour_opp(side);
   int size = 0;
-  for (const int* p = board->piece_list[side]; *p != 0; p++) list[size++] = *p;
-  for (const int* p = board->pawn_list[side]; *p != 0; p++) list[size++] = *p;
-  for (const int* p = board->piece_list[other]; *p != 0; p++) list[size++] = *p;
-  for (const int* p = board->pawn_list[other]; *p != 0; p++) list[size++] = *p;
+  auto add = [&](const int* slots, unsigned live) {
+    for (; live != 0; live &= live - 1) list[size++] = slots[lowest_index(live)];
+  };
+  add(board->piece_list[side], board->piece_live[side]);
+  add(board->pawn_list[side], board->pawn_live[side]);
+  add(board->piece_list[other], board->piece_live[other]);
+  add(board->pawn_list[other], board->pawn_live[other]);
   list[size] = 0;
 
   int flip = 0;
-  const int pawn = board->pawn_list[side][0];
+  const int pawn = first_pawn(board, side);
   if (pawn != 0 && file_of(pawn) >= file_e) flip ^= mirror_files;
   if (side == black) flip ^= mirror_ranks;
   for (int i = 0; i < size; i++) list[i] ^= flip;
@@ -197,8 +200,9 @@ namespace {
       if (file == file_a || file == file_h) {
         const int prom = square_make(file, me == white ? rank_8 : rank_1);
         bool right_bishop = false;
-        for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
-          if (square_colour(*p) == square_colour(prom)) right_bishop = true;
+        for (unsigned live = board->piece_live[me] & ~1u; live != 0; live &= live - 1) {
+          if (square_colour(board->piece_list[me][lowest_index(live)]) == square_colour(prom))
+            right_bishop = true;
         }
         if (distance(enemy_king, prom) <= 1 && !right_bishop) mul[me] = mul_no_win;
       }
@@ -210,9 +214,10 @@ namespace {
       const int front = single >> 4;
       if (file_of(enemy_king) == file && square_rank_for(enemy_king, me) > front) {
         bool attacks_king_colour = false;
-        for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
-          if (piece_is_bishop_like(board->squares[*p]) &&
-              square_colour(*p) == square_colour(enemy_king)) {
+        for (unsigned live = board->piece_live[me] & ~1u; live != 0; live &= live - 1) {
+          const int square = board->piece_list[me][lowest_index(live)];
+          if (piece_is_bishop_like(board->squares[square]) &&
+              square_colour(square) == square_colour(enemy_king)) {
             attacks_king_colour = true;
           }
         }
@@ -222,7 +227,7 @@ namespace {
 
     // Knight and pawn cannot drive a blockading king away in time.
     if ((flags & side_flag_knight_pawn) != 0) {
-      const int pawn = board->pawn_list[me][0];
+      const int pawn = first_pawn(board, me);
       if (file_of(enemy_king) == file_of(pawn) &&
           square_rank_for(enemy_king, me) > square_rank_for(pawn, me) &&
           square_rank_for(pawn, me) <= rank_6) {
@@ -293,8 +298,8 @@ bool recog_draw(const board_t* board, int thread) {
       return kpk_draw(list[1], list[0], list[2], pawn_side_to_move(board, side));
     }
     case recog_kbkb:
-      return square_colour(board->piece_list[white][1]) ==
-             square_colour(board->piece_list[black][1]);
+      return square_colour(first_piece_after_king(board, white)) ==
+             square_colour(first_piece_after_king(board, black));
     case recog_kbpk:
     case recog_kkbp: {
       const int side = mat_info.recog == recog_kbpk ? white : black;

@@ -66,13 +66,17 @@ static void compare_derived(const board_t* a, const board_t* b) {
   expect(a->stack_size >= a->halfmove_clock, "stack_size below halfmove_clock");
   expect(a->stack_size <= key_stack_size, "stack_size beyond the key stack");
   for (int colour = 0; colour < colour_count; colour++) {
-    for (int i = 0; i < a->piece_count[colour]; i++) {
-      int square = a->piece_list[colour][i];
-      expect(square_is_ok(square) && a->list_index[square] == i, "piece list index");
+    expect(__builtin_popcount(a->piece_live[colour]) == a->piece_count[colour], "piece slots");
+    expect(__builtin_popcount(a->pawn_live[colour]) == a->pawn_count[colour], "pawn slots");
+    for (unsigned live = a->piece_live[colour]; live != 0; live &= live - 1) {
+      int square = a->piece_list[colour][lowest_index(live)];
+      expect(square_is_ok(square) && a->list_index[square] == lowest_index(live),
+             "piece list index");
     }
-    for (int i = 0; i < a->pawn_count[colour]; i++) {
-      int square = a->pawn_list[colour][i];
-      expect(square_is_ok(square) && a->list_index[square] == i, "pawn list index");
+    for (unsigned live = a->pawn_live[colour]; live != 0; live &= live - 1) {
+      int square = a->pawn_list[colour][lowest_index(live)];
+      expect(square_is_ok(square) && a->list_index[square] == lowest_index(live),
+             "pawn list index");
     }
   }
 }

@@ -106,8 +106,10 @@ egbb_arguments egbb_arguments_of(const board_t* board) {
     pairs++;
   };
   for (int colour = white; colour <= black; colour++) {
-    for (int i = 1; i < board->piece_count[colour]; i++) add(board->piece_list[colour][i]);
-    for (int i = 0; i < board->pawn_count[colour]; i++) add(board->pawn_list[colour][i]);
+    for (unsigned live = board->piece_live[colour] & ~1u; live != 0; live &= live - 1)
+      add(board->piece_list[colour][lowest_index(live)]);
+    for (unsigned live = board->pawn_live[colour]; live != 0; live &= live - 1)
+      add(board->pawn_list[colour][lowest_index(live)]);
   }
   return args;
 }

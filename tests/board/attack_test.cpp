@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/vector.h"
+#include "listed_men.h"
 #include "move_fixtures.h"
 
 namespace {
@@ -111,19 +112,20 @@ TEST(Attack, IsAttackedAgreesWithGeometry) {
             << "square " << to << " colour " << colour;
 
         bitboard_t pieces = 0;
-        for (const int* p = board->piece_list[colour]; *p != 0; p++) {
-          if (naive_attacks(board, *p, to)) pieces |= bb_of_square(*p);
+        for (int man : listed_pieces(board, colour)) {
+          if (naive_attacks(board, man, to)) pieces |= bb_of_square(man);
         }
         ASSERT_EQ(piece_attackers(board, to, colour), pieces)
             << "square " << to << " colour " << colour;
       }
     }
     for (int colour = 0; colour < colour_count; colour++) {
-      for (const int* p = board->piece_list[colour]; *p != 0; p++) {
+      for (int man : listed_pieces(board, colour)) {
         for (int j = 0; j < 64; j++) {
           int to = sq64_to_square[j];
-          if (to == *p) continue;
-          ASSERT_EQ(piece_attacks(board, board->squares[*p], *p, to), naive_attacks(board, *p, to));
+          if (to == man) continue;
+          ASSERT_EQ(piece_attacks(board, board->squares[man], man, to),
+                    naive_attacks(board, man, to));
         }
       }
     }
@@ -159,9 +161,9 @@ TEST(Attack, PinnedMenAreThoseIsPinnedFinds) {
     for (int colour = white; colour <= black; colour++) {
       bitboard_t pinned = pinned_men(board, colour);
       bitboard_t expected = 0;
-      for (const int* list : {board->piece_list[colour] + 1, board->pawn_list[colour]}) {
-        for (const int* p = list; *p != 0; p++) {
-          if (is_pinned(board, *p, colour)) expected |= bb_of_square(*p);
+      for (const auto& men : {listed_pieces_but_king(board, colour), listed_pawns(board, colour)}) {
+        for (int man : men) {
+          if (is_pinned(board, man, colour)) expected |= bb_of_square(man);
         }
       }
       ASSERT_EQ(pinned, expected) << board_picture(board) << "colour " << colour;

@@ -40,8 +40,9 @@ TEST_F(Fen, StartPosition) {
     EXPECT_EQ(board->pawn_list[black][i], square_make(file_a + i, rank_7));
   }
   for (int colour = white; colour <= black; colour++) {
-    EXPECT_EQ(board->piece_list[colour][8], 0);
-    EXPECT_EQ(board->pawn_list[colour][8], 0);
+    EXPECT_EQ(board->piece_live[colour], 0xffu);
+    EXPECT_EQ(board->pawn_live[colour], 0xffu);
+    EXPECT_EQ(board->piece_slots[colour], 8);
     EXPECT_EQ(board->piece_count[colour], 8);
     EXPECT_EQ(board->pawn_count[colour], 8);
     EXPECT_EQ(board->material_sum[colour], 8 * 100 + 2 * 325 + 2 * 325 + 2 * 500 + 1000);

@@ -7,6 +7,7 @@
 #include "board/move_evasion.h"
 #include "board/move_legal.h"
 #include "board/vector.h"
+#include "listed_men.h"
 #include "move_fixtures.h"
 
 namespace {
@@ -191,11 +192,11 @@ void reference_quiet_checks(list_t* list, board_t* board) {
   int me = board->side_to_move;
   int king = king_square(board, colour_opp(me));
   std::vector<int> candidates;
-  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    int piece = squares[*p];
-    if (!piece_is_slider(piece) || (attackers_of_delta(*p, king) & piece) == 0) continue;
-    int step = line_step(*p, king);
-    int sq = *p + step;
+  for (int man : listed_pieces_but_king(board, me)) {
+    int piece = squares[man];
+    if (!piece_is_slider(piece) || (attackers_of_delta(man, king) & piece) == 0) continue;
+    int step = line_step(man, king);
+    int sq = man + step;
     while (squares[sq] == empty) sq += step;
     if (piece_is_colour(squares[sq], me) && walk_reaches(board, sq, step, king))
       candidates.push_back(sq);
@@ -222,15 +223,15 @@ void reference_quiet_checks(list_t* list, board_t* board) {
       }
     }
   }
-  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    if (std::find(candidates.begin(), candidates.end(), *p) != candidates.end()) continue;
-    int piece = squares[*p];
+  for (int man : listed_pieces_but_king(board, me)) {
+    if (std::find(candidates.begin(), candidates.end(), man) != candidates.end()) continue;
+    int piece = squares[man];
     for (const int* step = piece_steps[piece]; *step != 0; step++) {
-      for (int to = *p + *step; squares[to] == empty; to += *step) {
+      for (int to = man + *step; squares[to] == empty; to += *step) {
         bool attacks = (attackers_of_delta(to, king) & piece) != 0;
         if (attacks &&
             (!piece_is_slider(piece) || walk_reaches(board, to, any_step(to, king), king))) {
-          list_add(list, move_make(*p, to));
+          list_add(list, move_make(man, to));
         }
         if (!piece_is_slider(piece)) break;
       }

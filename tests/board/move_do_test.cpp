@@ -14,6 +14,7 @@
 #include "board/move_legal.h"
 #include "board_tables.h"
 #include "eval/pst.h"
+#include "listed_men.h"
 #include "move_fixtures.h"
 
 namespace {
@@ -73,20 +74,23 @@ void expect_matches_scratch(const board_t* board, board_t* scratch, const char* 
     for (int file = 0; file < 16; file++) {
       EXPECT_EQ(board->pawn_ranks[colour][file], scratch->pawn_ranks[colour][file]) << context;
     }
-    for (const int* list : {board->piece_list[colour], board->pawn_list[colour]}) {
-      int count = list == board->piece_list[colour] ? board->piece_count[colour]
-                                                    : board->pawn_count[colour];
-      EXPECT_EQ(list[count], 0) << context;
-      for (int i = 0; i < count; i++) {
-        EXPECT_EQ(board->list_index[list[i]], i) << context;
-        EXPECT_TRUE(piece_is_colour(board->squares[list[i]], colour)) << context;
+    EXPECT_EQ(__builtin_popcount(board->piece_live[colour]), board->piece_count[colour]) << context;
+    EXPECT_EQ(__builtin_popcount(board->pawn_live[colour]), board->pawn_count[colour]) << context;
+    EXPECT_LE(board->piece_slots[colour], 16) << context;
+    EXPECT_EQ(board->piece_live[colour] >> board->piece_slots[colour], 0u) << context;
+    for (const int* slots : {board->piece_list[colour], board->pawn_list[colour]}) {
+      unsigned live =
+          slots == board->piece_list[colour] ? board->piece_live[colour] : board->pawn_live[colour];
+      for (; live != 0; live &= live - 1) {
+        int slot = lowest_index(live);
+        EXPECT_EQ(board->list_index[slots[slot]], slot) << context;
+        EXPECT_TRUE(piece_is_colour(board->squares[slots[slot]], colour)) << context;
       }
     }
-    EXPECT_EQ(board->piece_list[colour][0], scratch->piece_list[colour][0])
-        << context << ": king first";
-    for (int i = 1; i < board->piece_count[colour]; i++) {
-      EXPECT_GE(piece_type6[board->squares[board->piece_list[colour][i - 1]]],
-                piece_type6[board->squares[board->piece_list[colour][i]]])
+    const std::vector<int> pieces = listed_pieces(board, colour);
+    EXPECT_EQ(pieces[0], scratch->piece_list[colour][0]) << context << ": king first";
+    for (size_t i = 1; i < pieces.size(); i++) {
+      EXPECT_GE(piece_type6[board->squares[pieces[i - 1]]], piece_type6[board->squares[pieces[i]]])
           << context << ": pieces grouped by type";
     }
   }
@@ -219,9 +223,8 @@ TEST_F(MoveDo, PromotionCaptureInsertsTheQueenAfterTheQueens) {
   move_do(board.get(), move, &undo);
   EXPECT_EQ(board->material_sum[white], white_material + 1000 - 100);
   EXPECT_EQ(board->material_sum[black], 0);
-  const char* expected[] = {"e1", "b1", "d1", "a8", "h1"};
-  for (int i = 0; i < 5; i++) EXPECT_EQ(board->piece_list[white][i], sq(expected[i])) << i;
-  EXPECT_EQ(board->piece_list[white][5], 0);
+  EXPECT_EQ(listed_pieces(board.get(), white),
+            (std::vector<int>{sq("e1"), sq("b1"), sq("d1"), sq("a8"), sq("h1")}));
   EXPECT_EQ(board->pawn_count[white], 0);
   EXPECT_EQ(board->last_tactical_to, sq("a8"));
   EXPECT_EQ(board->last_mover, white_pawn);
@@ -232,8 +235,8 @@ TEST_F(MoveDo, PromotionCaptureInsertsTheQueenAfterTheQueens) {
   // An under-promotion goes after the pieces of higher code, before lower ones.
   set("4k3/1P6/8/8/8/8/8/NB1QK1R1 w - - 0 1");
   move_do(board.get(), parse("b7b8r"), &undo);
-  const char* after_rook[] = {"e1", "d1", "g1", "b8", "b1", "a1"};
-  for (int i = 0; i < 6; i++) EXPECT_EQ(board->piece_list[white][i], sq(after_rook[i])) << i;
+  EXPECT_EQ(listed_pieces(board.get(), white),
+            (std::vector<int>{sq("e1"), sq("d1"), sq("g1"), sq("b8"), sq("b1"), sq("a1")}));
 }
 
 TEST_F(MoveDo, DoublePushSetsATargetOnlyNextToAnEnemyPawn) {
@@ -314,18 +317,13 @@ TEST_F(MoveDo, VeryLongGameStaysInsideTheKeyStack) {
   EXPECT_LE(board->stack_size, key_stack_size);
 }
 
-// The list order make and unmake must keep, derived from the lists before
-// the move: the moved man keeps its place, a captured man's entry is closed
-// up, a promoted piece goes after the last own piece whose code is at least
-// its own.
-void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[2],
-                    std::vector<int> pawns[2]) {
-  for (int colour = white; colour <= black; colour++) {
-    pieces[colour].assign(before->piece_list[colour],
-                          before->piece_list[colour] + before->piece_count[colour]);
-    pawns[colour].assign(before->pawn_list[colour],
-                         before->pawn_list[colour] + before->pawn_count[colour]);
-  }
+// The list order make and unmake must keep, as plain lists: the lists of
+// the position before the move (the board before) become those after it.
+// The moved man keeps its place, a captured man's entry is closed up, a
+// promoted piece goes after the last own piece whose code is at least its
+// own.
+void play_on_plain_lists(const board_t* before, move_t move, std::vector<int> pieces[2],
+                         std::vector<int> pawns[2]) {
   int me = before->side_to_move;
   int from = move_from(move), to = move_to(move);
   if (move_is_castle(move)) {
@@ -374,17 +372,29 @@ void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[
   rename(pawns[me], from, to);
 }
 
+// The same, starting from the board's own lists before the move.
+void expected_lists(const board_t* before, move_t move, std::vector<int> pieces[2],
+                    std::vector<int> pawns[2]) {
+  for (int colour = white; colour <= black; colour++) {
+    pieces[colour] = listed_pieces(before, colour);
+    pawns[colour] = listed_pawns(before, colour);
+  }
+  play_on_plain_lists(before, move, pieces, pawns);
+}
+
 void expect_lists(const board_t* board, const std::vector<int> pieces[2],
                   const std::vector<int> pawns[2], const char* context) {
   for (int colour = white; colour <= black; colour++) {
-    EXPECT_EQ(std::vector<int>(board->piece_list[colour],
-                               board->piece_list[colour] + board->piece_count[colour]),
-              pieces[colour])
-        << context;
-    EXPECT_EQ(std::vector<int>(board->pawn_list[colour],
-                               board->pawn_list[colour] + board->pawn_count[colour]),
-              pawns[colour])
-        << context;
+    EXPECT_EQ(listed_pieces(board, colour), pieces[colour]) << context;
+    EXPECT_EQ(listed_pawns(board, colour), pawns[colour]) << context;
+    // Each man's list index names its slot, which later moves update.
+    for (unsigned live = board->piece_live[colour]; live != 0; live &= live - 1)
+      EXPECT_EQ(board->list_index[board->piece_list[colour][lowest_index(live)]],
+                lowest_index(live))
+          << context;
+    for (unsigned live = board->pawn_live[colour]; live != 0; live &= live - 1)
+      EXPECT_EQ(board->list_index[board->pawn_list[colour][lowest_index(live)]], lowest_index(live))
+          << context;
   }
 }
 
@@ -494,6 +504,80 @@ TEST_F(MoveDo, EveryMoveOfRandomGamesIsIncrementalAndUndoesExactly) {
   EXPECT_GT(castles, 20);
   EXPECT_GT(castles_960, 20);
   EXPECT_GT(en_passants, 5);
+}
+
+// Random lines that go forward and back many plies at a time, so that a
+// capture is taken back after later captures and promotions on top of it
+// were: after every make and every unmake the men walk in the order of
+// plain lists kept beside the board (entries closed up on a capture, put
+// back on its undo), and a line taken back to its start leaves the record
+// as it was.
+TEST_F(MoveDo, DeepLinesWalkTheMenInThePlainListOrder) {
+  const char* starts[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "n1n1k1n1/PPP3PP/8/8/8/8/ppp3pp/N1N1K1N1 w - - 0 1",  // promotions among knights
+      "4k3/P1P3P1/8/8/8/8/p1p3p1/4K3 w - - 0 1",
+  };
+  struct Ply {
+    move_t move;
+    undo_record undo;
+    std::vector<int> pieces[2], pawns[2];  // the plain lists before the move
+  };
+  uint32_t seed = 20270103u;
+  auto next_random = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  int undone_captures = 0, undone_promotions = 0;
+  list_t list;
+  for (const char* fen : starts) {
+    set(fen);
+    board_copy(before.get(), board.get());
+    std::vector<int> pieces[2], pawns[2];
+    for (int colour = white; colour <= black; colour++) {
+      pieces[colour] = listed_pieces(board.get(), colour);
+      pawns[colour] = listed_pawns(board.get(), colour);
+    }
+    std::vector<Ply> line;
+    for (int step = 0; step < 400; step++) {
+      gen_legal_moves(&list, board.get());
+      // Forward most of the time, back a few plies at once now and then.
+      if (list.size != 0 && (line.empty() || next_random(4) != 0) && line.size() < 40) {
+        Ply ply;
+        ply.move = list.moves[next_random(list.size)];
+        for (int colour = white; colour <= black; colour++) {
+          ply.pieces[colour] = pieces[colour];
+          ply.pawns[colour] = pawns[colour];
+        }
+        play_on_plain_lists(board.get(), ply.move, pieces, pawns);
+        move_do(board.get(), ply.move, &ply.undo);
+        line.push_back(ply);
+        expect_lists(board.get(), pieces, pawns, "after a move");
+        continue;
+      }
+      for (int back = 1 + next_random(6); back > 0 && !line.empty(); back--) {
+        Ply& ply = line.back();
+        undone_captures += ply.undo.captured && line.size() > 1;
+        undone_promotions += move_is_promote(ply.move) && line.size() > 1;
+        move_undo(board.get(), ply.move, &ply.undo);
+        for (int colour = white; colour <= black; colour++) {
+          pieces[colour] = ply.pieces[colour];
+          pawns[colour] = ply.pawns[colour];
+        }
+        line.pop_back();
+        expect_lists(board.get(), pieces, pawns, "after an undo");
+      }
+    }
+    while (!line.empty()) {
+      move_undo(board.get(), line.back().move, &line.back().undo);
+      line.pop_back();
+    }
+    EXPECT_TRUE(same_record(board.get(), before.get())) << fen;
+  }
+  EXPECT_GT(undone_captures, 100);
+  EXPECT_GT(undone_promotions, 20);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "listed_men.h"
 #include "move_fixtures.h"
 
 namespace {
@@ -160,9 +161,9 @@ void reference_evasions(list_t* list, const board_t* board, const attack_info* a
       }
     }
   }
-  for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-    if (naive_attacks(board, *p, checker) && free_to_move(*p))
-      list_add(list, move_make(*p, checker));
+  for (int man : listed_pieces_but_king(board, me)) {
+    if (naive_attacks(board, man, checker) && free_to_move(man))
+      list_add(list, move_make(man, checker));
   }
   int step = attack->steps[0];
   if (step == 0) return;
@@ -174,8 +175,8 @@ void reference_evasions(list_t* list, const board_t* board, const attack_info* a
                squares[from - forward] == pawn && free_to_move(from - forward)) {
       list_add(list, move_make(from - forward, to));
     }
-    for (const int* p = board->piece_list[me] + 1; *p != 0; p++) {
-      if (naive_attacks(board, *p, to) && free_to_move(*p)) list_add(list, move_make(*p, to));
+    for (int man : listed_pieces_but_king(board, me)) {
+      if (naive_attacks(board, man, to) && free_to_move(man)) list_add(list, move_make(man, to));
     }
   }
 }

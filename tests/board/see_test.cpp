@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eval/value.h"
+#include "listed_men.h"
 #include "move_fixtures.h"
 
 namespace {
@@ -115,8 +116,8 @@ void reference_hidden(ReferenceLists* lists, const board_t* board, int from, int
 }
 
 void reference_collect(ReferenceLists* lists, const board_t* board, int colour, int to) {
-  for (const int* p = board->piece_list[colour]; *p != 0; p++) {
-    if (naive_attacks(board, *p, to)) reference_insert(lists, board, *p);
+  for (int man : listed_pieces(board, colour)) {
+    if (naive_attacks(board, man, to)) reference_insert(lists, board, man);
   }
   int behind = to - pawn_step[colour];
   for (int sq : {behind + 1, behind - 1}) {

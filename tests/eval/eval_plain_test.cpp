@@ -17,6 +17,7 @@
 #include "board/move_legal.h"
 #include "eval/recog.h"
 #include "eval_setup.h"
+#include "listed_men.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ void plain_piece_terms(const board_t* board, const material_entry_t* mat_info,
   const bool seventh = (pawn_info->flags[opp] & pawn_flag_second_rank) != 0 ||
                        square_rank_for(enemy_king, me) == rank_8;
   int op = 0, eg = 0, advanced = 0, advanced_weight = 0;
-  for (const int* p = &board->piece_list[me][1]; *p != 0; p++) {
-    const int sq = *p, piece = board->squares[sq];
+  for (const int sq : listed_pieces_but_king(board, me)) {
+    const int piece = board->squares[sq];
     const int rank = square_rank_for(sq, me);
     const bool half = rank >= rank_5;
     switch (piece_type6[piece]) {
@@ -160,8 +161,8 @@ int plain_attack_penalty(const board_t* board, int me) {
                                 254, 255, 256, 256, 256, 256, 256, 256};
   const int king = king_square(board, me);
   int attackers = 0, weight = 0;
-  for (const int* p = &board->piece_list[colour_opp(me)][1]; *p != 0; p++) {
-    const int from = *p, piece = board->squares[from];
+  for (const int from : listed_pieces_but_king(board, colour_opp(me))) {
+    const int piece = board->squares[from];
     if (approach_kind[piece] < 0) continue;
     bool reaches = false;
     for (const int* d = approach_list[approach_kind[piece]][king - from + delta_offset]; *d != 0;
@@ -219,8 +220,8 @@ pawn_entry_t plain_pawn_info(const board_t* board, int* backward_seen, int* cand
     const int opp = colour_opp(me);
     const int* own_ranks = board->pawn_ranks[me];
     const int* opp_ranks = board->pawn_ranks[opp];
-    for (const int* p = board->pawn_list[me]; *p != 0; p++) {
-      const int f = square_file(*p), r = square_rank_for(*p, me);
+    for (int man : listed_pawns(board, me)) {
+      const int f = square_file(man), r = square_rank_for(man, me);
       if (r == rank_2) info.flags[me] |= pawn_flag_second_rank;
       const int own = own_ranks[f];
       const int own_left = own_ranks[f - 1], own_right = own_ranks[f + 1];

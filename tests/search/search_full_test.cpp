@@ -224,7 +224,7 @@ TEST_F(SearchFull, DeltaPruningAtItsEdge) {
   start("4k3/8/8/p7/8/8/8/R3K3 w - - 0 1");  // Rxa5 is the only capture
   const int estimate = eval(&board, -value_mate, value_mate, thread) +
                        option_get_int("Delta Margin") +
-                       piece_value[board.squares[board.pawn_list[black][0]]];
+                       piece_value[board.squares[first_pawn(&board, black)]];
   struct Case {
     int alpha;
     bool searched;
