@@ -92,8 +92,9 @@ static inline void remove_man(board_t* board, int square) {
 
 // remove_man plus the piece-square sums and the three keys: a capture, or
 // the pawn that promotes. The material key loses the term of the man's
-// kind at the count left after the removal.
-static inline void remove_man_keyed(board_t* board, int square) {
+// kind at the count left after the removal. Inlined: since a removal no
+// longer closes up a list, the call costs the capture more than its body.
+[[gnu::always_inline]] static inline void remove_man_keyed(board_t* board, int square) {
   int piece = board->squares[square];
   int kind = piece_kind12[piece];
   remove_man(board, square);
