@@ -187,7 +187,7 @@ void add_pawn_push_checks(list_t* list, const board_t* board, int me, int enemy_
 
 }  // namespace
 
-bool move_is_check(move_t move, board_t* board) {
+bool move_is_check_on_lines(move_t move, board_t* board) {
   if (move_is_castle(move) && !board->chess960) return standard_castle_is_check(move, board);
   if (move_kind(move) != move_normal) return gives_check_after(board, move);
 

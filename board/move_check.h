@@ -6,14 +6,33 @@
 // pieces and pawn pushes, and castling that checks.
 #pragma once
 
+#include "board/attack.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "board/list.h"
 #include "board/move.h"
 
+// move_is_check without its first look: right for any move, and needed
+// only for a move of another kind than the normal one, or for a normal move
+// whose mover would attack the enemy king from its destination on an empty
+// board, or whose origin shares a line with that king.
+bool move_is_check_on_lines(move_t move, board_t* board);
 // The board is restored before returning. Test oracle: playing the move and
-// looking at the king (MoveCheck.MoveIsCheckMatchesPlayAndLook).
-bool move_is_check(move_t move, board_t* board);
+// looking at the king (MoveCheck.MoveIsCheckMatchesPlayAndLook). Inline
+// only the first look, which answers most moves: a normal move can give
+// check only by attacking the king from its destination, or by leaving one
+// of the king's lines.
+inline bool move_is_check(move_t move, board_t* board) {
+  if (move_kind(move) == move_normal) {
+    const int enemy_king = king_square(board, colour_opp(board->side_to_move));
+    const int from = move_from(move);
+    if ((attackers_of_delta(move_to(move), enemy_king) & board->squares[from]) == 0 &&
+        line_step(from, enemy_king) == 0) {
+      return false;
+    }
+  }
+  return move_is_check_on_lines(move, board);
+}
 // What decides whether a move of the normal kind gives check, worked out
 // once for a position and then asked for many of its moves: for each piece
 // type (pawn to king) the squares from which a man of that type, moved
