@@ -359,9 +359,9 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   move_man_keyed(board, from, to);
 }
 
-// Every move that is not a plain move without capture. Kept out of line so
-// that the plain move, the most common, is taken back without saving the
-// registers the list updates need.
+// The undo of castling, promotions and en passant. Kept out of line so that
+// the moves of the normal kind, captures among them, are taken back without
+// saving the registers the promoted piece's slot moves need.
 [[gnu::noinline]] static void move_undo_special(board_t* board, move_t move,
                                                 const undo_record* undo) {
   int me = undo->saved_side;
@@ -388,12 +388,16 @@ void move_do(board_t* board, move_t move, undo_record* undo) {
   board->stack_size--;
 }
 
+// A capture's undo is inline: the captured man only goes back into the slot
+// it kept.
 void move_undo(board_t* board, move_t move, const undo_record* undo) {
-  if (move_kind(move) != move_normal || undo->captured) {
+  if (move_kind(move) != move_normal) [[unlikely]] {
     move_undo_special(board, move, undo);
     return;
   }
   move_man(board, move_to(move), move_from(move));
+  if (undo->captured)
+    restore_man(board, undo->captured_square, undo->captured_piece, undo->captured_index);
   restore_state(board, undo);
   board->stack_size--;
 }
