@@ -4,7 +4,9 @@
 #   JOBS=N    parallel compile jobs (default: the number of cores)
 #   NATIVE=0  a release engine for any x86-64 processor, to copy to other
 #             machines; the default NATIVE=1 compiles it for this machine's
-#             processor (-march=native), which searches about 5 % faster
+#             processor (-march=native). On a processor with BMI2 the
+#             portable engine runs its hottest code in copies compiled for
+#             it and searches about as fast as the native one
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 NATIVE ?= 1
